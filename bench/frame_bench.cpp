@@ -1,0 +1,50 @@
+// One frame's band passes and the scan-out of one screen.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bands/bands.h"
+#include "platform/hosted/clock.h"
+#include "platform/hosted/machine.h"
+#include "platform/hosted/program.h"
+
+namespace {
+
+struct ReadyMachine {
+  pc::VirtualClock clock;
+  pc::Machine machine{clock};
+  pc::AttachedMachine attached{machine};
+  ReadyMachine() {
+    machine.set_mode(0x12);
+    machine.address_video(0xA000);
+    machine.out16(0x3C4, 0x0802);
+    prepare_effect_plane();
+  }
+};
+
+void BandPasses(benchmark::State& state) {
+  ReadyMachine ready;
+  std::uint16_t a = 0, b = 10;
+  for (auto _ : state) {
+    draw_left_band(a, b);
+    draw_right_band(a, b);
+    centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
+    draw_centre_band(a, b);
+    a += 7;
+    b += 17;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BandPasses);
+
+void ScanOut(benchmark::State& state) {
+  ReadyMachine ready;
+  std::vector<std::uint32_t> pixels(640 * 480);
+  for (auto _ : state) {
+    ready.machine.scan_out(pixels.data());
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(ScanOut);
+
+}  // namespace

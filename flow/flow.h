@@ -1,0 +1,20 @@
+// Program entry and frame loop.
+#pragma once
+
+#include <cstdint>
+
+// The frame's two phases; they wrap modulo 65536.
+extern std::uint16_t phase_a;
+extern std::uint16_t phase_b;
+// Segment of video memory, loaded at start-up to address the planes.
+extern std::uint16_t video_segment;
+
+inline constexpr std::uint16_t phase_a_step = 7;
+inline constexpr std::uint16_t phase_b_step = 17;
+
+// Waits for the end of a vertical retrace, so that drawing starts at the top
+// of a displayed frame, at most once per refresh.
+void wait_retrace_end();
+
+// The program: start-up, the frame loop until a key, shut-down. Never returns.
+[[noreturn]] void start();

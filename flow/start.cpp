@@ -1,0 +1,41 @@
+#include "bands/bands.h"
+#include "dressing/message.h"
+#include "dressing/palette.h"
+#include "flow/flow.h"
+#include "platform/platform.h"
+#include "platform/vga_regs.h"
+
+std::uint16_t phase_a = 0;
+std::uint16_t phase_b = 10;
+std::uint16_t video_segment = vga::video_segment_graphics;
+
+void wait_retrace_end() {
+  while (!(platform::in8(vga::input_status_1_port) & vga::status_vertical_retrace)) {
+  }
+  while (platform::in8(vga::input_status_1_port) & vga::status_vertical_retrace) {
+  }
+}
+
+void start() {
+  platform::bios_set_mode(vga::mode_640x480x16);
+  platform::dos_display_string(message);
+  set_palette();
+  platform::address_video(video_segment);
+  // From here on every store lands in plane 3 alone; the text stays untouched.
+  platform::out16(vga::seq_index_port, vga::map_mask_plane_3 << 8 | vga::seq_map_mask);
+  prepare_effect_plane();
+
+  do {
+    wait_retrace_end();
+    draw_left_band(phase_a, phase_b);
+    draw_right_band(phase_a, phase_b);
+    centre_pair = static_cast<std::uint32_t>(phase_a) << 16 | phase_b;
+    draw_centre_band(phase_a, phase_b);
+    phase_a += phase_a_step;
+    phase_b += phase_b_step;
+  } while (!platform::bios_key_waiting());
+
+  platform::bios_read_key();
+  platform::bios_set_mode(vga::mode_text_80x25);
+  platform::dos_terminate();
+}

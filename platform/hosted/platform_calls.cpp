@@ -1,0 +1,20 @@
+// The hardware interface of the core, answered by the software PC that the
+// program runs on.
+#include "platform/hosted/program.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+std::uint8_t in8(std::uint16_t port) { return pc::current_machine().in8(port); }
+void out8(std::uint16_t port, std::uint8_t value) { pc::current_machine().out8(port, value); }
+void out16(std::uint16_t port, std::uint16_t value) { pc::current_machine().out16(port, value); }
+void address_video(std::uint16_t segment) { pc::current_machine().address_video(segment); }
+void store8(std::uint16_t offset, std::uint8_t value) { pc::current_machine().store8(offset, value); }
+void store32(std::uint16_t offset, std::uint32_t value) { pc::current_machine().store32(offset, value); }
+void bios_set_mode(std::uint8_t mode) { pc::current_machine().set_mode(mode); }
+bool bios_key_waiting() { return pc::current_machine().key_waiting(); }
+void bios_read_key() { pc::current_machine().read_key(); }
+void dos_display_string(const char* text) { pc::current_machine().display_string(text); }
+void dos_terminate() { pc::current_machine().terminate(0); }
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bands/bands.h"
+#include "platform/hosted/clock.h"
+#include "platform/hosted/machine.h"
+#include "platform/hosted/program.h"
+#include "tests/support/reference.h"
+#include "tools/export/headless.h"
+
+namespace {
+
+// A machine with plane 3 selected and every byte set to a marker, so that the
+// bytes a routine writes stand out.
+struct PlaneFixture : ::testing::Test {
+  static constexpr std::uint8_t marker = 0x5A;
+  pc::VirtualClock clock;
+  pc::Machine machine{clock};
+  pc::AttachedMachine attached{machine};
+
+  void SetUp() override {
+    machine.set_mode(0x12);
+    machine.address_video(0xA000);
+    machine.out16(0x3C4, 0x0802);
+    for (auto& byte : machine.memory.planes[3]) byte = marker;
+    machine.memory.record_stores = true;
+  }
+  std::uint8_t at(int offset) const { return machine.memory.planes[3][offset]; }
+};
+
+struct EdgeCase {
+  const char* name;
+  bool grows_right;
+  int anchor;
+  int width;
+  int first;                       // offset of the first of the three bytes
+  std::vector<int> expected;       // the bytes from `first` on; -1 = untouched
+};
+
+class EdgeForms : public PlaneFixture, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EdgeForms, WriteTheBytesAroundTheEdge) {
+  const EdgeCase& c = GetParam();
+  const int row = 7 * 80;
+  if (c.grows_right)
+    grow_right_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+  else
+    grow_left_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+  for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    int offset = row + c.first + static_cast<int>(i);
+    int want = c.expected[i] < 0 ? marker : c.expected[i];
+    EXPECT_EQ(at(offset), want) << "byte " << c.first + static_cast<int>(i);
+  }
+  int written = 0;
+  for (int offset = 0; offset < 65536; ++offset) written += machine.memory.stored_offsets[offset];
+  int expected_writes = 0;
+  for (int v : c.expected) expected_writes += v >= 0;
+  EXPECT_EQ(written, expected_writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EdgeForms,
+    ::testing::Values(
+        EdgeCase{"LeftWidth1", true, 0, 1, 0, {0x80, 0x00, -1}},
+        EdgeCase{"LeftWidth7", true, 0, 7, 0, {0xFE, 0x00, -1}},
+        EdgeCase{"LeftWidth16", true, 0, 16, 0, {-1, 0xFF, 0x00, 0x00, -1}},
+        EdgeCase{"LeftWidth145", true, 0, 145, 17, {0xFF, 0x80, 0x00, -1}},
+        EdgeCase{"LeftWidth161", true, 0, 161, 19, {0xFF, 0x80, 0x00, -1}},
+        EdgeCase{"RightWidth1", false, 78, 1, 75, {-1, 0x00, 0x01, 0xFF, -1}},
+        EdgeCase{"RightWidth16", false, 78, 16, 73, {-1, 0x00, 0x00, 0xFF, -1}},
+        EdgeCase{"RightWidth161", false, 78, 161, 55, {-1, 0x00, 0x01, 0xFF, -1}},
+        EdgeCase{"CentreLeftWidth0", false, 39, 0, 36, {-1, 0x00, 0x00, 0xFF, -1}},
+        EdgeCase{"CentreLeftWidth80", false, 39, 80, 26, {-1, 0x00, 0x00, 0xFF, -1}},
+        EdgeCase{"CentreRightWidth0", true, 41, 0, 40, {-1, 0x00, 0x00, -1}},
+        EdgeCase{"CentreRightWidth5", true, 41, 5, 41, {0xF8, 0x00, -1}},
+        EdgeCase{"CentreRightWidth80", true, 41, 80, 50, {0xFF, 0x00, 0x00, -1}}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+TEST(BandWidth, FirstFrameRowsZeroToTwo) {
+  // Frame 1 runs on A = 0, B = 10.
+  const struct {
+    const char* edge;
+    int widths[3];
+  } cases[] = {{"left", {145, 145, 144}}, {"right", {145, 146, 146}},
+               {"centre left", {72, 72, 72}}, {"centre right", {72, 72, 72}}};
+  for (int r = 0; r < 3; ++r) {
+    std::uint16_t r16 = static_cast<std::uint16_t>(r);
+    int got[4] = {
+        band_width(static_cast<std::uint16_t>(10 - 9 * r16), static_cast<std::uint16_t>(4 * (r16 + 1)), 2),
+        band_width(static_cast<std::uint16_t>(10 + 9 * r16), static_cast<std::uint16_t>(-4 * (r16 + 1)), 2),
+        band_width(static_cast<std::uint16_t>(10 - 11 * r16), static_cast<std::uint16_t>(7 * (r16 + 1)), 3),
+        band_width(static_cast<std::uint16_t>(7 * r16), static_cast<std::uint16_t>(10 + 3 * (r16 + 1)), 3)};
+    for (int e = 0; e < 4; ++e) EXPECT_EQ(got[e], cases[e].widths[r]) << cases[e].edge << " row " << r;
+  }
+}
+
+TEST(BandWidth, MatchesIndependentFormulaOverAllPhases) {
+  for (std::uint32_t ps = 0; ps < 65536; ps += 37)
+    for (std::uint32_t pc = 0; pc < 65536; pc += 41)
+      for (unsigned shift : {2u, 3u})
+        ASSERT_EQ(band_width(static_cast<std::uint16_t>(ps), static_cast<std::uint16_t>(pc), shift),
+                  reference::width(ps, pc, static_cast<int>(shift)))
+            << ps << " " << pc << " " << shift;
+}
+
+// Draws the bands for given phases on a plane holding the steady shape of
+// other phases one frame apart, and checks the drawing reaches the reference.
+TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
+  for (std::int64_t n : {221, 1000, 2048, 2049, 9999}) {
+    std::vector<std::uint8_t> before =
+        reference::steady_plane(reference::frame_phase_a(n - 1), reference::frame_phase_b(n - 1));
+    for (int i = 0; i < 38400; ++i) machine.memory.planes[3][i] = before[i];
+    std::uint16_t a = static_cast<std::uint16_t>(reference::frame_phase_a(n));
+    std::uint16_t b = static_cast<std::uint16_t>(reference::frame_phase_b(n));
+    draw_left_band(a, b);
+    draw_right_band(a, b);
+    centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
+    draw_centre_band(a, b);
+    std::vector<std::uint8_t> want = reference::steady_plane(a, b);
+    for (int i = 0; i < 38400; ++i)
+      ASSERT_EQ(machine.memory.planes[3][i], want[i]) << "frame " << n << " row " << i / 80 << " byte " << i % 80;
+  }
+}
+
+TEST_F(PlaneFixture, InitialPattern) {
+  prepare_effect_plane();
+  for (int offset = 0; offset < 65536; ++offset) {
+    int byte = offset % 80;
+    bool band = offset < 38400 && (byte < 4 || (byte >= 36 && byte < 44) || byte >= 76);
+    int want = offset >= 38400 ? marker : band ? 0xFF : 0x00;
+    ASSERT_EQ(at(offset), want) << "offset " << offset;
+  }
+}
+
+// A whole run, frame by frame, against the plain rendering of the steady shapes.
+TEST(EffectPlane, EqualsSteadyShapesFromFrame220On) {
+  std::int64_t checked = 0;
+  exporter::run_frames(1, 2400, [&](std::int64_t n, const pc::Machine& m) {
+    std::vector<std::uint8_t> want = reference::steady_plane(reference::frame_phase_a(n), reference::frame_phase_b(n));
+    bool equal = std::equal(want.begin(), want.end(), m.memory.planes[3]);
+    if (n == 219)
+      EXPECT_FALSE(equal) << "frame 219 is not steady yet";
+    else if (n >= 220)
+      ASSERT_TRUE(equal) << "frame " << n;
+    ++checked;
+  });
+  EXPECT_EQ(checked, 2400);
+}
+
+TEST(EffectPlane, StaysSteadyOverALongRun) {
+  exporter::run_frames(220, 60000, [&](std::int64_t n, const pc::Machine& m) {
+    if (n % 997 != 0 && n != 60000) return;
+    std::vector<std::uint8_t> want = reference::steady_plane(reference::frame_phase_a(n), reference::frame_phase_b(n));
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), m.memory.planes[3])) << "frame " << n;
+  });
+}
+
+TEST(EffectPlane, WidthsRepeatEvery2048Frames) {
+  for (std::int64_t n : {1, 2, 220, 1234}) {
+    for (int r = 0; r < 480; r += 1) {
+      reference::RowWidths w1 = reference::row_widths(reference::frame_phase_a(n), reference::frame_phase_b(n), r);
+      reference::RowWidths w2 =
+          reference::row_widths(reference::frame_phase_a(n + 2048), reference::frame_phase_b(n + 2048), r);
+      ASSERT_EQ(w1.left, w2.left);
+      ASSERT_EQ(w1.right, w2.right);
+      ASSERT_EQ(w1.centre_left, w2.centre_left);
+      ASSERT_EQ(w1.centre_right, w2.centre_right);
+    }
+  }
+  // And the drawn planes agree, frame 2049 with frame 1 of a run started at steady state.
+  std::vector<std::uint8_t> at_300, at_2348;
+  exporter::run_frames(300, 2348, [&](std::int64_t n, const pc::Machine& m) {
+    if (n == 300) at_300.assign(m.memory.planes[3], m.memory.planes[3] + 38400);
+    if (n == 2348) at_2348.assign(m.memory.planes[3], m.memory.planes[3] + 38400);
+  });
+  EXPECT_EQ(at_300, at_2348);
+}
+
+TEST(EffectPlane, FixedBytesAndNoStoreOutsideThePlane) {
+  pc::VirtualClock clock;
+  pc::Machine machine(clock);
+  machine.memory.record_stores = true;
+  std::int64_t retraces = 0;
+  machine.on_retrace = [&](pc::Machine& m) {
+    if (++retraces > 1)
+      for (int r = 0; r < 480; ++r) {
+        ASSERT_EQ(m.memory.planes[3][r * 80 + 40], 0xFF) << "row " << r;
+        ASSERT_EQ(m.memory.planes[3][r * 80 + 79], 0xFF) << "row " << r;
+      }
+    if (retraces == 3000) m.keyboard.push({0x1C, 0x0D});
+  };
+  pc::run_program(machine);
+  EXPECT_EQ(retraces, 3000);
+  for (int offset = 38400; offset < 65536; ++offset) ASSERT_FALSE(machine.memory.stored_offsets[offset]) << offset;
+  EXPECT_TRUE(machine.memory.stored_offsets[0]);
+  EXPECT_TRUE(machine.memory.stored_offsets[38399]);
+}
+
+}  // namespace
