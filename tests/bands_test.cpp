@@ -24,7 +24,7 @@ struct PlaneFixture : ::testing::Test {
     machine.address_video(0xA000);
     machine.out16(0x3C4, 0x0802);
     for (auto& byte : machine.memory.planes[3]) byte = marker;
-    machine.memory.record_stores = true;
+    machine.memory.record_stores(true);
   }
   std::uint8_t at(int offset) const { return machine.memory.planes[3][offset]; }
 };
@@ -139,10 +139,11 @@ TEST(EffectPlane, EqualsSteadyShapesFromFrame220On) {
   exporter::run_frames(1, 2400, [&](std::int64_t n, const pc::Machine& m) {
     std::vector<std::uint8_t> want = reference::steady_plane(reference::frame_phase_a(n), reference::frame_phase_b(n));
     bool equal = std::equal(want.begin(), want.end(), m.memory.planes[3]);
-    if (n == 219)
+    if (n == 219) {
       EXPECT_FALSE(equal) << "frame 219 is not steady yet";
-    else if (n >= 220)
+    } else if (n >= 220) {
       ASSERT_TRUE(equal) << "frame " << n;
+    }
     ++checked;
   });
   EXPECT_EQ(checked, 2400);
@@ -180,14 +181,15 @@ TEST(EffectPlane, WidthsRepeatEvery2048Frames) {
 TEST(EffectPlane, FixedBytesAndNoStoreOutsideThePlane) {
   pc::VirtualClock clock;
   pc::Machine machine(clock);
-  machine.memory.record_stores = true;
+  machine.memory.record_stores(true);
   std::int64_t retraces = 0;
   machine.on_retrace = [&](pc::Machine& m) {
-    if (++retraces > 1)
+    if (++retraces > 1) {
       for (int r = 0; r < 480; ++r) {
         ASSERT_EQ(m.memory.planes[3][r * 80 + 40], 0xFF) << "row " << r;
         ASSERT_EQ(m.memory.planes[3][r * 80 + 79], 0xFF) << "row " << r;
       }
+    }
     if (retraces == 3000) m.keyboard.push({0x1C, 0x0D});
   };
   pc::run_program(machine);

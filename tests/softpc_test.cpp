@@ -7,6 +7,8 @@
 #include "platform/hosted/clock.h"
 #include "platform/hosted/font/console_font.h"
 #include "platform/hosted/machine.h"
+#include "platform/hosted/program.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -202,6 +204,75 @@ TEST_F(SoftPc, BoundedDisplayStringWithoutDollarStopsAtTheEnd) {
   const std::uint8_t bytes[] = {'a', 'b', 'c'};
   machine.display_string(bytes, sizeof bytes);
   EXPECT_EQ(machine.console.column, 3);
+}
+
+// The program's own store path must reach the planes exactly as the
+// machine's general one does, whatever the Map Mask and segment.
+struct RouteCase {
+  const char* name;
+  std::uint16_t segment;
+  std::uint8_t map_mask;
+  bool record;
+};
+
+class ProgramStores : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(ProgramStores, MatchTheGeneralPath) {
+  const RouteCase& c = GetParam();
+  pc::VirtualClock clock;
+  pc::Machine through_program(clock), through_machine(clock);
+  for (pc::Machine* m : {&through_program, &through_machine}) {
+    m->set_mode(0x12);
+    m->memory.record_stores(c.record);
+  }
+  {
+    pc::AttachedMachine attached(through_program);
+    platform::address_video(c.segment);
+    platform::out16(0x3C4, static_cast<std::uint16_t>(c.map_mask << 8 | 0x02));
+    platform::store8(1234, 0xA5);
+    platform::store32(38396, 0x01020304);
+  }
+  through_machine.address_video(c.segment);
+  through_machine.out16(0x3C4, static_cast<std::uint16_t>(c.map_mask << 8 | 0x02));
+  through_machine.store8(1234, 0xA5);
+  through_machine.store32(38396, 0x01020304);
+  for (int k = 0; k < 4; ++k)
+    for (std::size_t i = 0; i < pc::plane_size; ++i)
+      ASSERT_EQ(through_program.memory.planes[k][i], through_machine.memory.planes[k][i]) << k << " " << i;
+  EXPECT_EQ(through_program.memory.stored_offsets, through_machine.memory.stored_offsets);
+  EXPECT_EQ(through_program.memory.stored_offsets[1234], c.record && c.segment == 0xA000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramStores,
+                         ::testing::Values(RouteCase{"Plane3", 0xA000, 0x08, false},
+                                           RouteCase{"Plane0", 0xA000, 0x01, false},
+                                           RouteCase{"AllPlanes", 0xA000, 0x0F, false},
+                                           RouteCase{"TwoPlanes", 0xA000, 0x06, false},
+                                           RouteCase{"NoPlane", 0xA000, 0x00, false},
+                                           RouteCase{"Plane3Recorded", 0xA000, 0x08, true},
+                                           RouteCase{"AllPlanesRecorded", 0xA000, 0x0F, true},
+                                           RouteCase{"OtherSegment", 0xB800, 0x0F, false}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+
+TEST(ProgramStoresRoute, FollowsTheAttachedMachine) {
+  pc::VirtualClock clock;
+  pc::Machine outer(clock), inner(clock);
+  for (pc::Machine* m : {&outer, &inner}) {
+    m->set_mode(0x12);
+    m->address_video(0xA000);
+  }
+  outer.out16(0x3C4, 0x0802);
+  inner.out16(0x3C4, 0x0102);
+  pc::AttachedMachine attach_outer(outer);
+  {
+    pc::AttachedMachine attach_inner(inner);
+    platform::store8(7, 0x11);
+  }
+  platform::store8(8, 0x22);
+  EXPECT_EQ(inner.memory.planes[0][7], 0x11);
+  EXPECT_EQ(outer.memory.planes[3][7], 0x00);
+  EXPECT_EQ(outer.memory.planes[3][8], 0x22);
+  EXPECT_EQ(inner.memory.planes[0][8], 0x00);
 }
 
 TEST(Keyboard, HoldsFifteenKeystrokes) {

@@ -1,5 +1,8 @@
 #include "platform/hosted/machine.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/vga_regs.h"
 
 namespace pc {
@@ -51,6 +54,7 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
       break;
     case vga::seq_data_port:
       sequencer.write_data(value);
+      route_stores();
       break;
     case vga::dac_read_index_port:
       dac.set_read_index(value);
@@ -65,6 +69,8 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
       break;
   }
 }
+
+void Machine::route_stores() { memory.route(video_segment == vga_segment ? sequencer.map_mask() : 0); }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {
   out8(port, static_cast<std::uint8_t>(value));
@@ -85,6 +91,7 @@ void Machine::set_mode(std::uint8_t new_mode) {
   attribute.set_mode_defaults();
   dac.set_mode_defaults();
   console.home();
+  route_stores();
 }
 
 bool Machine::key_waiting() {
@@ -144,20 +151,40 @@ void Machine::colour_table(std::uint32_t (&colours)[16]) const {
   }
 }
 
+static_assert(std::endian::native == std::endian::little, "pixel pairs are stored as one 64-bit word");
+
+namespace {
+// Spreads a plane byte over eight nibbles, pixel i (bit 7 - i) into bit 4i,
+// so that four planes combine into eight 4-bit colour values at once.
+struct NibbleSpread {
+  std::uint32_t of[256];
+  constexpr NibbleSpread() : of{} {
+    for (int byte = 0; byte < 256; ++byte)
+      for (int pixel = 0; pixel < 8; ++pixel)
+        if (byte & (0x80 >> pixel)) of[byte] |= 1u << (4 * pixel);
+  }
+};
+constexpr NibbleSpread nibble_spread;
+}  // namespace
+
 void Machine::scan_out(std::uint32_t* pixels) const {
   std::uint32_t colours[16];
   colour_table(colours);
+  // Two pixels at a time: a byte of two colour values gives both colours.
+  std::uint64_t pairs[256];
+  for (int pair = 0; pair < 256; ++pair)
+    pairs[pair] = colours[pair & 0xF] | static_cast<std::uint64_t>(colours[pair >> 4]) << 32;
   const std::uint8_t* p0 = memory.planes[0];
   const std::uint8_t* p1 = memory.planes[1];
   const std::uint8_t* p2 = memory.planes[2];
   const std::uint8_t* p3 = memory.planes[3];
   const int bytes = screen_width / 8 * screen_height;
-  for (int offset = 0; offset < bytes; ++offset) {
-    unsigned b0 = p0[offset], b1 = p1[offset], b2 = p2[offset], b3 = p3[offset];
-    for (int bit = 7; bit >= 0; --bit) {
-      unsigned value = ((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 | ((b2 >> bit) & 1) << 2 |
-                       ((b3 >> bit) & 1) << 3;
-      *pixels++ = colours[value];
+  for (int offset = 0; offset < bytes; ++offset, pixels += 8) {
+    std::uint32_t values = nibble_spread.of[p0[offset]] | nibble_spread.of[p1[offset]] << 1 |
+                           nibble_spread.of[p2[offset]] << 2 | nibble_spread.of[p3[offset]] << 3;
+    for (int pair = 0; pair < 4; ++pair) {
+      std::uint64_t two = pairs[(values >> (8 * pair)) & 0xFF];
+      std::memcpy(pixels + 2 * pair, &two, sizeof two);
     }
   }
 }

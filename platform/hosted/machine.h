@@ -28,6 +28,9 @@ struct ProcessExit {
 class Machine {
  public:
   explicit Machine(Clock& clock) : status(clock) {}
+  // Not copyable: the store route points into this machine's own memory.
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   Sequencer sequencer;
   AttributeController attribute;
@@ -55,9 +58,10 @@ class Machine {
   void address_video(std::uint16_t segment) {
     status.interrupt_poll();
     video_segment = segment;
+    route_stores();
   }
+  // Stores do not end a poll of 3DAh: only port and firmware calls do.
   void store8(std::uint16_t offset, std::uint8_t value) {
-    status.interrupt_poll();
     if (video_segment == vga_segment) memory.store8(offset, value, sequencer.map_mask());
   }
   void store32(std::uint16_t offset, std::uint32_t value);
@@ -81,6 +85,9 @@ class Machine {
   static constexpr std::uint16_t vga_segment = 0xA000;
 
  private:
+  // Works out where CPU stores go after the segment or the Map Mask changed.
+  void route_stores();
+
   void write_stdout(const std::uint8_t* bytes, std::size_t count);
   void check_break();
 };

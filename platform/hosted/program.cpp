@@ -35,9 +35,17 @@ const ProgramData& stored_data() {
 
 Machine& current_machine() { return *running; }
 
-AttachedMachine::AttachedMachine(Machine& machine) : previous_(running) { running = &machine; }
+AttachedMachine::AttachedMachine(Machine& machine) : previous_(running) {
+  if (previous_) previous_->memory.attach(false);
+  running = &machine;
+  machine.memory.attach(true);
+}
 
-AttachedMachine::~AttachedMachine() { running = previous_; }
+AttachedMachine::~AttachedMachine() {
+  running->memory.attach(false);
+  running = previous_;
+  if (running) running->memory.attach(true);
+}
 
 int run_program(Machine& machine) {
   stored_data().restore();

@@ -11,27 +11,73 @@ namespace pc {
 
 inline constexpr int plane_count = 4;
 inline constexpr std::size_t plane_size = 0x10000;
+using PlaneSet = std::uint8_t[plane_count][plane_size];
 
-struct VideoMemory {
-  std::uint8_t planes[plane_count][plane_size] = {};
+// The planes (and recorded offsets) of all machines that exist at the same
+// time live in static arrays. The compiler sees that a store into them
+// changes nothing else, so the program's store path stays out of memory and
+// its band passes keep their loops tight.
+inline constexpr int max_machines = 8;
+extern PlaneSet plane_pool[max_machines];
+extern std::bitset<plane_size> stored_offset_pool[max_machines];
 
-  // When set, every CPU-stored offset is remembered, so that a test can
+// Where the program's CPU stores go: the attached machine's slot, whether
+// they are recorded, and the planes that the Map Mask enables (none when the
+// stores miss the video segment).
+struct StoreRoute {
+  int slot = 0;
+  int single_plane = -1;  // the one plane enabled, when not recording
+  bool record = false;
+  int plane_count = 0;
+  int planes[pc::plane_count] = {};
+};
+extern StoreRoute store_route;
+
+class VideoMemory {
+ public:
+  // Takes a free slot of the pool; throws std::length_error when all are taken.
+  VideoMemory();
+  ~VideoMemory();
+  VideoMemory(const VideoMemory&) = delete;
+  VideoMemory& operator=(const VideoMemory&) = delete;
+
+ private:
+  int slot_;
+
+ public:
+  PlaneSet& planes;
+
+  // Offsets that CPU stores reached while recording, so that a test can
   // prove where the program writes.
-  bool record_stores = false;
-  std::bitset<plane_size> stored_offsets;
+  std::bitset<plane_size>& stored_offsets;
 
   void store8(std::uint16_t offset, std::uint8_t value, std::uint8_t map_mask) {
     // 1. Remember the address if asked to.
-    if (record_stores) stored_offsets.set(offset);
+    if (recording_) stored_offsets[offset] = true;
     // 2. Write mode 0, replace: the byte itself reaches each enabled plane.
     for (int plane = 0; plane < plane_count; ++plane)
       if (map_mask & (1u << plane)) planes[plane][offset] = value;
   }
 
-  void clear() {
-    for (auto& plane : planes)
-      for (auto& byte : plane) byte = 0;
+  void record_stores(bool on) {
+    recording_ = on;
+    route(route_mask_);
   }
+  bool recording() const { return recording_; }
+
+  // Tells the memory which planes CPU stores reach now (0 for none: the
+  // stores miss the segment).
+  void route(std::uint8_t map_mask);
+  // While attached, the memory publishes its route as store_route.
+  void attach(bool on);
+
+  void clear();
+
+ private:
+  bool recording_ = false;
+  bool attached_ = false;
+  std::uint8_t route_mask_ = 0;
+  void publish_route() const;
 };
 
 }  // namespace pc
