@@ -1,7 +1,8 @@
 // advert-soak: runs the advertisement headless for a long time and checks
 // that it stays right: the effect plane against an independent rendering of
 // the steady shapes at frame 220 and every 1,000th frame after it, and the
-// process's resident memory flat from the first check to the last.
+// process's resident memory flat over the last nine tenths of the run (the
+// first tenth lets the allocator settle).
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +33,9 @@ constexpr const char* usage_text =
     "Runs the advertisement headless for N frames (default 1,000,000, N >= 220),\n"
     "compares the effect plane with the steady shapes at frame 220 and every\n"
     "1,000th frame after it and at the last, and watches the resident memory.\n"
-    "Exits 1 if a check fails or the memory grows.\n";
+    "Exits 1 if a check fails or the memory grows after the first tenth of the\n"
+    "run. (Under AddressSanitizer set ASAN_OPTIONS=quarantine_size_mb=0: its\n"
+    "quarantine of freed memory grows by design.)\n";
 
 long resident_bytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -65,7 +68,8 @@ int main(int argc, char** argv) {
   }
 
   std::int64_t checks = 0, mismatches = 0;
-  long rss_first = -1, rss_last = -1, rss_max = -1;
+  long rss_first = -1, rss_settled = -1, rss_last = -1, rss_max = -1;
+  std::int64_t settled_frame = -1;
   auto started = std::chrono::steady_clock::now();
 
   exporter::run_frames(first_steady_frame, frames, [&](std::int64_t frame, const pc::Machine& machine) {
@@ -79,18 +83,25 @@ int main(int argc, char** argv) {
     }
     long rss = resident_bytes();
     if (rss_first < 0) rss_first = rss;
+    if (settled_frame < 0 && frame >= frames / 10) {
+      settled_frame = frame;
+      rss_settled = rss;
+    }
     rss_last = rss;
-    rss_max = std::max(rss_max, rss);
+    if (settled_frame >= 0) rss_max = std::max(rss_max, rss);
   });
 
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  bool memory_flat = rss_first > 0 && rss_max - rss_first <= rss_tolerance_bytes;
+  bool memory_flat = rss_settled > 0 && rss_max - rss_settled <= rss_tolerance_bytes;
   std::printf("frames:        %lld in %.2f s (%.0f frames/s)\n", static_cast<long long>(frames), seconds,
               static_cast<double>(frames) / seconds);
   std::printf("plane checks:  %lld, %lld differing\n", static_cast<long long>(checks),
               static_cast<long long>(mismatches));
-  std::printf("resident:      %.2f MiB at frame %lld, %.2f MiB at the end, %.2f MiB at most (%s)\n",
-              mib(rss_first), static_cast<long long>(first_steady_frame), mib(rss_last), mib(rss_max),
+  std::printf("resident:      %.2f MiB at frame %lld, %.2f MiB at frame %lld, %.2f MiB at the end\n",
+              mib(rss_first), static_cast<long long>(first_steady_frame), mib(rss_settled),
+              static_cast<long long>(settled_frame), mib(rss_last));
+  std::printf("               %+.0f KiB at most since frame %lld (%s)\n",
+              static_cast<double>(rss_max - rss_settled) / 1024.0, static_cast<long long>(settled_frame),
               memory_flat ? "flat" : "GROWING");
   return mismatches == 0 && memory_flat ? 0 : 1;
 }
