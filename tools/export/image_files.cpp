@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -118,6 +119,30 @@ std::vector<std::uint32_t> screen_pixels(const pc::Machine& machine) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
   machine.scan_out(pixels.data());
   return pixels;
+}
+
+namespace {
+static_assert(std::endian::native == std::endian::little, "eight values are stored as one word");
+// Spreads a plane byte over eight bytes, leftmost pixel (bit 7) first, so
+// that four planes combine into eight colour values at once.
+struct ByteSpread {
+  std::uint64_t of[256];
+  constexpr ByteSpread() : of{} {
+    for (int byte = 0; byte < 256; ++byte)
+      for (int pixel = 0; pixel < 8; ++pixel)
+        if (byte & (0x80 >> pixel)) of[byte] |= std::uint64_t{1} << (8 * pixel);
+  }
+};
+constexpr ByteSpread byte_spread;
+}  // namespace
+
+void screen_values(const pc::Machine& machine, std::uint8_t* values) {
+  const auto& planes = machine.memory.planes;
+  for (int offset = 0; offset < plane_bytes; ++offset, values += 8) {
+    std::uint64_t eight = byte_spread.of[planes[0][offset]] | byte_spread.of[planes[1][offset]] << 1 |
+                          byte_spread.of[planes[2][offset]] << 2 | byte_spread.of[planes[3][offset]] << 3;
+    std::memcpy(values, &eight, sizeof eight);
+  }
 }
 
 void write_planes(const std::string& path, const pc::Machine& machine) {

@@ -26,6 +26,8 @@ void write_planes(const std::string& path, const pc::Machine& machine);
 std::vector<std::uint8_t> screen_planes(const pc::Machine& machine);
 // The scan-out of the machine's screen.
 std::vector<std::uint32_t> screen_pixels(const pc::Machine& machine);
+// The 4-bit colour value of each of the 640x480 pixels, row by row.
+void screen_values(const pc::Machine& machine, std::uint8_t* values);
 
 // Writes a file through `write` into a temporary beside `path` and renames it
 // into place; on any failure the temporary is removed and WriteError thrown.

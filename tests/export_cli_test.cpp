@@ -1,0 +1,296 @@
+// advert-export as its users run it: the built program, its files read back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/gif_reading.h"
+#include "tests/support/png_reading.h"
+#include "tools/export/headless.h"
+#include "tools/export/image_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExportRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path make_temp_dir(const char* name) {
+  std::string pattern = (fs::path(::testing::TempDir()) / (std::string(name) + "_XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+// Runs advert-export with `args`, its output streams into files (so that
+// standard error is not a terminal).
+ExportRun run_export(const std::vector<std::string>& args, const fs::path& dir) {
+  std::string command = quoted(ADVERT_EXPORT_PATH);
+  for (const std::string& arg : args) command.append(" ").append(quoted(arg));
+  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  command.append(" >").append(quoted(out.string()));
+  command.append(" 2>").append(quoted(err.string()));
+  command.append(" </dev/null");
+  int status = std::system(command.c_str());
+  ExportRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = slurp(out);
+  run.err = slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+// The headless screens after the given frames.
+std::vector<std::vector<std::uint32_t>> stills(const std::vector<std::int64_t>& frames) {
+  std::vector<std::vector<std::uint32_t>> result(frames.size());
+  exporter::run_frames(frames.front(), frames.back(), [&](std::int64_t frame, const pc::Machine& machine) {
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (frames[i] == frame) result[i] = exporter::screen_pixels(machine);
+  });
+  return result;
+}
+
+// Every pixel of `big` is the pixel of `small` at (x / scale, y / scale).
+::testing::AssertionResult is_upscaled(const std::vector<std::uint32_t>& big, int big_width,
+                                       const std::vector<std::uint32_t>& small, int small_width, int scale) {
+  if (big_width != small_width * scale || big.size() != small.size() * scale * scale)
+    return ::testing::AssertionFailure() << "sizes differ";
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    const std::size_t x = i % big_width, y = i / big_width;
+    if (big[i] != small[y / scale * small_width + x / scale])
+      return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The loop is written once and looked at by each test.
+class LoopExport : public ::testing::Test {
+ protected:
+  static constexpr int middle = 512;  // frame 220 + 2 x 512 = 1244
+  static constexpr int last = 1023;   // frame 2266
+
+  static void SetUpTestSuite() {
+    dir = new fs::path(make_temp_dir("loop_export"));
+    run = new ExportRun(run_export({"--loop", "-o", (*dir / "loop.gif").string()}, *dir));
+    if (run->status == 0) gif = new gif_reading::Animation(gif_reading::read((*dir / "loop.gif").string(), {0, middle, last}));
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir);
+    delete gif;
+    delete run;
+    delete dir;
+  }
+  void SetUp() override {
+    ASSERT_EQ(run->status, 0) << run->err;
+    ASSERT_NE(gif, nullptr);
+  }
+
+  static fs::path* dir;
+  static ExportRun* run;
+  static gif_reading::Animation* gif;
+};
+fs::path* LoopExport::dir;
+ExportRun* LoopExport::run;
+gif_reading::Animation* LoopExport::gif;
+
+// ctest runs each test in a process of its own, so the loop's checks are
+// two tests rather than many, each writing the loop once.
+TEST_F(LoopExport, RepeatsForeverAtTheDisplaysSpeed) {
+  EXPECT_EQ(run->err, "") << "no progress bar when standard error is not a terminal";
+  EXPECT_EQ(run->out, "");
+  EXPECT_TRUE(gif->has_netscape_loop);
+  EXPECT_EQ(gif->loop_count, 0) << "0 = forever";
+  EXPECT_EQ(gif->width, 640);
+  EXPECT_EQ(gif->height, 480);
+  EXPECT_EQ(gif->frames.size(), 1024u) << "every other frame of one period";
+  for (std::size_t i = 0; i < gif->frames.size(); ++i)
+    EXPECT_GE(gif->frames[i].delay_cs, 2) << "browsers slow frame " << i << " down";
+  const double display_cs = 2048 / (60000.0 / 1001) * 100;  // 3416.85
+  EXPECT_NEAR(gif->total_delay_cs(), display_cs, display_cs / 100);
+  // One global table, and each later frame laid over what stands.
+  EXPECT_EQ(gif->global_colours, 16);
+  for (std::size_t i = 0; i < gif->frames.size(); ++i) {
+    const gif_reading::Frame& frame = gif->frames[i];
+    EXPECT_FALSE(frame.local_colours) << i;
+    EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT) << i;
+    if (i > 0) {
+      EXPECT_NE(frame.transparent, NO_TRANSPARENT_COLOR) << i;
+    }
+  }
+}
+
+TEST_F(LoopExport, ShowsTheStillsItStandsForAndJoinsWithoutAJump) {
+  const auto screens = stills({220, 220 + 2 * middle, 220 + 2 * last, 2268});
+  EXPECT_EQ(gif->canvas(0), screens[0]);
+  EXPECT_EQ(gif->canvas(middle), screens[1]);
+  EXPECT_EQ(gif->canvas(last), screens[2]);
+  // The frame that would follow the last one shown is the first one shown.
+  EXPECT_EQ(screens[3], screens[0]);
+}
+
+class ExportCli : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = make_temp_dir("export_cli"); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  fs::path dir;
+};
+
+TEST_F(ExportCli, ScaleTwoDoublesEveryPixelOfAStill) {
+  ASSERT_EQ(run_export({"--frame", "300", "-o", path("one.png")}, dir).status, 0);
+  ExportRun scaled = run_export({"--frame", "300", "--scale", "2", "-o", path("two.png")}, dir);
+  ASSERT_EQ(scaled.status, 0) << scaled.err;
+  const png_reading::Image one = png_reading::read(path("one.png"));
+  const png_reading::Image two = png_reading::read(path("two.png"));
+  EXPECT_EQ(one.pixels, stills({300})[0]);
+  EXPECT_EQ(two.width, 1280);
+  EXPECT_EQ(two.height, 960);
+  EXPECT_TRUE(is_upscaled(two.pixels, two.width, one.pixels, one.width, 2));
+}
+
+TEST_F(ExportCli, ScaleTwoDoublesEveryPixelOfAnAnimation) {
+  ASSERT_EQ(run_export({"--frames", "300-309", "-o", path("one.gif")}, dir).status, 0);
+  ASSERT_EQ(run_export({"--frames", "300-309", "--scale", "2", "-o", path("two.gif")}, dir).status, 0);
+  ASSERT_EQ(run_export({"--frame", "308", "--scale", "2", "-o", path("308.png")}, dir).status, 0);
+  const std::set<int> all = {0, 1, 2, 3, 4};
+  const gif_reading::Animation one = gif_reading::read(path("one.gif"), all);
+  const gif_reading::Animation two = gif_reading::read(path("two.gif"), all);
+  ASSERT_EQ(one.frames.size(), 5u);
+  ASSERT_EQ(two.frames.size(), 5u);
+  EXPECT_EQ(two.width, 1280);
+  EXPECT_EQ(two.height, 960);
+  for (int i : all) {
+    EXPECT_TRUE(is_upscaled(two.canvas(i), two.width, one.canvas(i), one.width, 2)) << "frame " << i;
+    EXPECT_EQ(two.frames[i].delay_cs, one.frames[i].delay_cs);
+  }
+  EXPECT_EQ(two.canvas(4), png_reading::read(path("308.png")).pixels);
+}
+
+TEST_F(ExportCli, AnyRangePlaysAtTrueSpeed) {
+  // 301 frames from start-up on, where the picture is still settling.
+  ExportRun run = run_export({"--frames", "0-300", "-o", path("start.gif")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const gif_reading::Animation gif = gif_reading::read(path("start.gif"), {0, -1});
+  EXPECT_TRUE(gif.has_netscape_loop);
+  EXPECT_EQ(gif.loop_count, 0);
+  EXPECT_EQ(gif.frames.size(), 150u);
+  for (const gif_reading::Frame& frame : gif.frames) EXPECT_GE(frame.delay_cs, 2);
+  const double display_cs = 301 / (60000.0 / 1001) * 100;
+  EXPECT_NEAR(gif.total_delay_cs(), display_cs, display_cs / 100);
+  const auto screens = stills({0, 298});
+  EXPECT_EQ(gif.canvas(0), screens[0]);
+  EXPECT_EQ(gif.canvas(149), screens[1]);
+}
+
+TEST_F(ExportCli, HelpListsTheOptions) {
+  ExportRun run = run_export({"--help"}, dir);
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--frame N", "--frames A-B", "--loop", "--scale K", "-o FILE", ".gif", ".png", ".planes"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+struct UsageCase {
+  std::vector<std::string> args;  // "@" stands for the test's directory
+  const char* complaint;          // part of the one-line error
+};
+
+class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
+  const fs::path dir = make_temp_dir("usage");
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) args.push_back(arg[0] == '@' ? (dir / arg.substr(1)).string() : arg);
+  ExportRun run = run_export(args, dir);
+  EXPECT_EQ(run.status, 2);
+  const std::size_t end = run.err.find('\n');
+  ASSERT_NE(end, std::string::npos) << run.err;
+  const std::string line = run.err.substr(0, end);
+  EXPECT_EQ(line.rfind("advert-export: ", 0), 0u) << line;
+  EXPECT_NE(line.find(GetParam().complaint), std::string::npos) << line;
+  EXPECT_EQ(run.err.compare(end + 1, 20, "usage: advert-export"), 0) << run.err;
+  EXPECT_TRUE(fs::is_empty(dir)) << "no output for a usage error";
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    ::testing::Values(
+        UsageCase{{}, "is required"}, UsageCase{{"-o", "@x.gif"}, "is required"},
+        UsageCase{{"--loop"}, "-o FILE is required"}, UsageCase{{"--bogus", "-o", "@x.gif"}, "unknown option"},
+        UsageCase{{"--frame"}, "needs a value"}, UsageCase{{"--frame", "-3", "-o", "@x.png"}, "--frame"},
+        UsageCase{{"--frames", "5-3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "-1-3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "a-b", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "1-2-3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "1-", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "1-2", "-o", "@x.png"}, ".gif"}, UsageCase{{"--loop", "-o", "@x.planes"}, ".gif"},
+        UsageCase{{"--loop", "--frame", "3", "-o", "@x.gif"}, "only one"},
+        UsageCase{{"--frame", "3", "--frames", "1-2", "-o", "@x.gif"}, "only one"},
+        UsageCase{{"--frame", "3", "--scale", "0", "-o", "@x.png"}, "--scale"},
+        UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
+        UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
+        UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
+        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"}));
+
+struct UnwritableCase {
+  std::vector<std::string> args;
+  const char* output;  // under the test's directory
+  bool is_directory;   // the output's name is taken by a directory
+  const char* reason;
+};
+
+class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableOutput, ExitsOneNamingTheFileAndLeavesNoFile) {
+  const UnwritableCase c = GetParam();
+  const fs::path dir = make_temp_dir("unwritable");
+  const fs::path output = dir / c.output;
+  if (c.is_directory) fs::create_directory(output);
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"-o", output.string()});
+  ExportRun run = run_export(args, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "advert-export: cannot write " + output.string() + ": " + c.reason + "\n");
+  // Nothing beside it either: no temporary left over.
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) left.push_back(entry.path());
+  if (c.is_directory) {
+    EXPECT_EQ(left, std::vector<fs::path>{output});
+  } else {
+    EXPECT_TRUE(left.empty());
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableOutput,
+    ::testing::Values(UnwritableCase{{"--frames", "300-303"}, "missing/x.gif", false, "No such file or directory"},
+                      UnwritableCase{{"--frames", "300-303"}, "taken.gif", true, "Is a directory"},
+                      UnwritableCase{{"--frame", "3", "--scale", "2"}, "taken.png", true, "Is a directory"},
+                      UnwritableCase{{"--frame", "3"}, "taken.planes", true, "Is a directory"},
+                      UnwritableCase{{"--frame", "3"}, "missing/x.png", false, "No such file or directory"}));
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/export/progress.h"
+
+namespace {
+
+// Collects what a Progress writes, on a clock the test sets.
+struct Terminal {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  double now = 100.0;
+
+  ~Terminal() {
+    std::fclose(stream);
+    std::free(buffer);
+  }
+  exporter::Progress::Clock clock() {
+    return [this] { return now; };
+  }
+  std::string text() {
+    std::fflush(stream);
+    return std::string(buffer, size);
+  }
+};
+
+TEST(Progress, StaysSilentForTheFirstSecond) {
+  Terminal terminal;
+  exporter::Progress progress(100, terminal.stream, true, terminal.clock());
+  terminal.now += 0.9;
+  progress.update(90);
+  progress.finish();
+  EXPECT_EQ(terminal.text(), "");
+}
+
+TEST(Progress, DrawsOneLineInPlaceOnceAnExportTakesLonger) {
+  Terminal terminal;
+  exporter::Progress progress(100, terminal.stream, true, terminal.clock());
+  terminal.now += 1.5;
+  progress.update(10);  // 1.5 s for 10: 13.5 s for the other 90
+  EXPECT_EQ(terminal.text(), "\rframes 10/100 [###...........................] 0:14 left");
+  terminal.now += 0.01;
+  progress.update(11);  // too soon to draw again
+  EXPECT_EQ(terminal.text().find('\n'), std::string::npos);
+  EXPECT_EQ(terminal.text().rfind('\r'), 0u);
+  terminal.now = 103.0;
+  progress.update(100);
+  progress.finish();
+  const std::string text = terminal.text();
+  EXPECT_NE(text.find("\rframes 100/100 [##############################] 0:00 left"), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only";
+}
+
+TEST(Progress, WritesNothingWhenNotATerminal) {
+  Terminal terminal;
+  exporter::Progress progress(100, terminal.stream, false, terminal.clock());
+  terminal.now += 60;
+  progress.update(50);
+  progress.finish();
+  EXPECT_EQ(terminal.text(), "");
+}
+
+TEST(Progress, BlanksWhatALongerLineLeftBehind) {
+  Terminal terminal;
+  exporter::Progress progress(100, terminal.stream, true, terminal.clock());
+  terminal.now += 222;
+  progress.update(10);  // 1998 s left: "33:18 left"
+  terminal.now += 1;
+  progress.update(99);  // "0:03 left", one character shorter
+  const std::string text = terminal.text();
+  const std::size_t second = text.rfind('\r');
+  EXPECT_EQ(text.size() - second, second);
+  EXPECT_EQ(text.back(), ' ');
+}
+
+struct LineCase {
+  std::int64_t done, total;
+  double seconds_left;
+  const char* expected;
+};
+
+class ProgressLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ProgressLine, ShowsFramesDoneTotalAndTimeLeft) {
+  const LineCase c = GetParam();
+  EXPECT_EQ(exporter::Progress::line(c.done, c.total, c.seconds_left), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressLine,
+    ::testing::Values(LineCase{0, 2268, 0, "frames 0/2268 [..............................] 0:00 left"},
+                      LineCase{1134, 2268, 75.2, "frames 1134/2268 [###############...............] 1:16 left"},
+                      LineCase{2268, 2268, 0, "frames 2268/2268 [##############################] 0:00 left"},
+                      LineCase{1, 3, 3600, "frames 1/3 [##########....................] 60:00 left"}));
+
+}  // namespace

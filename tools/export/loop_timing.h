@@ -1,0 +1,58 @@
+// Which frames an animated export shows and for how long, so that it plays
+// at the speed of the real display although GIF delays come in whole
+// hundredths of a second.
+#pragma once
+
+#include <cstdint>
+
+namespace exporter {
+
+// From this frame on the picture repeats exactly every loop_period frames.
+inline constexpr std::int64_t loop_first_frame = 220;
+inline constexpr std::int64_t loop_period = 2048;
+inline constexpr std::int64_t loop_last_frame = loop_first_frame + loop_period - 1;
+
+// One refresh of mode 12h at 59.94 Hz lasts 1001/60000 s = 1001/600 hundredths.
+inline constexpr std::int64_t refresh_cs_numerator = 1001;
+inline constexpr std::int64_t refresh_cs_denominator = 600;
+
+// Browsers slow down any delay shorter than this (in hundredths of a second).
+inline constexpr int shortest_delay_cs = 2;
+
+// Every frame_step-th frame is shown: the fewest refreshes that last at least
+// the shortest delay.
+inline constexpr std::int64_t frame_step =
+    (shortest_delay_cs * refresh_cs_denominator + refresh_cs_numerator - 1) / refresh_cs_numerator;
+// So that the frame after the loop's last shown frame is its first one again.
+static_assert(loop_period % frame_step == 0);
+
+struct ShownFrame {
+  std::int64_t frame;  // the screen shown
+  int delay_cs;        // how long it stands
+};
+
+// The length of `refreshes` refreshes, rounded to the nearest hundredth of a second.
+std::int64_t elapsed_cs(std::int64_t refreshes);
+
+// The frames of [first, last] to show: every frame_step-th from `first`, each
+// standing until the next, the last one also for the frames left over. The
+// delays are the differences of the rounded running time, so the total is
+// the exact length of the range rounded to a hundredth, the rounding error
+// never builds up, and no delay is under shortest_delay_cs.
+class FramePlan {
+ public:
+  // Requires 0 <= first <= last.
+  FramePlan(std::int64_t first, std::int64_t last);
+
+  std::int64_t size() const { return shown_; }
+  ShownFrame operator[](std::int64_t index) const;
+  // The index of the shown frame that is `frame`, or -1 if it is not shown.
+  std::int64_t index_of(std::int64_t frame) const;
+
+ private:
+  std::int64_t first_;
+  std::int64_t count_;
+  std::int64_t shown_;
+};
+
+}  // namespace exporter
