@@ -141,6 +141,10 @@ void GifWriter::put_image(const Rectangle& area, const std::uint8_t* values, con
   if (colours != global_) {
     local = make_map(colours);
     if (!local) fail("out of memory");
+  } else if (gif_->Image.ColorMap) {
+    // giflib forgets the previous frame's own table here without freeing it.
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
   }
   if (EGifPutImageDesc(gif_, area.left * scale_, area.top * scale_, area.width * scale_, area.height * scale_,
                        false, local.get()) != GIF_OK)
@@ -173,7 +177,6 @@ void GifWriter::add_frame(const std::uint8_t* values, const ColourTable& colours
     const Rectangle& area = changes.area;
     if (area.width == 0) {
       // Nothing changed, but the delay needs an image: one see-through pixel.
-      changed_[0] = 0;
       put_image({0, 0, 1, 1}, values, colours, 0, delay_cs);
     } else {
       // Unchanged pixels inside the rectangle take a value that no changed
