@@ -1,6 +1,7 @@
 // advert-export: renders the advertisement headless and writes what was on
 // the screen to a file: a still, its bit-planes, or an animated GIF.
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,9 @@ void export_still(std::int64_t frame, Format format, int scale, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe on standard output or error is a failed write, not the end
+  // of the export.
+  std::signal(SIGPIPE, SIG_IGN);
   std::int64_t first = -1, last = -1;
   int selections = 0;
   bool animated = false;
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage_text, stdout);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : 1;
     } else if (arg == "--frame") {
       first = last = parse_frame(value());
       animated = false;
