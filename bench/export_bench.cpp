@@ -1,0 +1,83 @@
+// The loop export: frames 220 to 2,267 as an animated GIF, as
+// `advert-export --loop` writes it, and the headless run alone without the
+// GIF encoding, to tell the two costs apart.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/hosted/machine.h"
+#include "tools/export/gif_writer.h"
+#include "tools/export/headless.h"
+#include "tools/export/image_files.h"
+#include "tools/export/loop_timing.h"
+
+namespace {
+
+// Calls `shown(frame, machine, delay_cs)` for every frame the loop shows.
+template <typename Shown>
+void run_loop(Shown shown) {
+  exporter::FramePlan plan(exporter::loop_first_frame, exporter::loop_last_frame);
+  exporter::run_frames(0, exporter::loop_last_frame, [&](std::int64_t frame, const pc::Machine& machine) {
+    std::int64_t index = plan.index_of(frame);
+    if (index >= 0) shown(machine, plan[index].delay_cs);
+  });
+}
+
+exporter::ColourTable colours_of(const pc::Machine& machine) {
+  std::uint32_t colours[16];
+  machine.colour_table(colours);
+  exporter::ColourTable table;
+  std::copy(std::begin(colours), std::end(colours), table.begin());
+  return table;
+}
+
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
+    char name[] = "/tmp/advert-bench-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~ScratchFolder() {
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) path.clear();
+  }
+};
+
+void LoopExport(benchmark::State& state) {
+  ScratchFolder scratch;
+  const std::string output = scratch.path + "/loop.gif";
+  const int scale = static_cast<int>(state.range(0));
+  std::vector<std::uint8_t> values(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+  for (auto _ : state) {
+    exporter::GifWriter gif(output, pc::screen_width, pc::screen_height, scale);
+    run_loop([&](const pc::Machine& machine, int delay_cs) {
+      exporter::screen_values(machine, values.data());
+      gif.add_frame(values.data(), colours_of(machine), delay_cs);
+    });
+    gif.finish();
+  }
+  struct stat written {};
+  stat(output.c_str(), &written);
+  state.counters["bytes"] = static_cast<double>(written.st_size);
+}
+BENCHMARK(LoopExport)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoopRunWithoutEncoding(benchmark::State& state) {
+  std::vector<std::uint8_t> values(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+  for (auto _ : state) {
+    run_loop([&](const pc::Machine& machine, int) {
+      exporter::screen_values(machine, values.data());
+      benchmark::DoNotOptimize(values.data());
+    });
+  }
+}
+BENCHMARK(LoopRunWithoutEncoding)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
