@@ -51,7 +51,7 @@ enum Op : std::uint8_t {
 };
 
 constexpr std::uint8_t platform_path_bit = 0x80;
-constexpr int scan_outs_per_input = 2;  // a scan-out costs as much as thousands of other steps
+constexpr int scan_outs_per_input = 1;  // a scan-out costs as much as thousands of other steps
 constexpr int sampled_pixels = 64;
 
 constexpr std::uint16_t vga_ports[] = {
