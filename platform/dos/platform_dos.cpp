@@ -30,21 +30,15 @@ void address_video(std::uint16_t segment) {
   asm volatile("movw %w0, %%fs" : : "rm"(segment));
 }
 
-// The "m" operand only carries the offset into the addressing mode, so that
-// the compiler can fold displacements into the store; the byte it names in
-// the data segment is neither read nor written.
-namespace {
-inline const volatile std::uint8_t& at(std::uint16_t offset) {
-  return *reinterpret_cast<const volatile std::uint8_t*>(static_cast<std::uintptr_t>(offset));
-}
-}  // namespace
-
+// The offset goes in BX, SI or DI and the store uses real-mode 16-bit
+// addressing, which wraps within the segment just as the 16-bit offset does:
+// the compiler need not widen the offset to a 32-bit address first.
 void store8(std::uint16_t offset, std::uint8_t value) {
-  asm volatile("movb %b1, %%fs:%0" : : "m"(at(offset)), "qi"(value));
+  asm volatile("movb %b1, %%fs:(%w0)" : : "bSD"(offset), "qi"(value));
 }
 
 void store32(std::uint16_t offset, std::uint32_t value) {
-  asm volatile("movl %1, %%fs:%0" : : "m"(at(offset)), "ri"(value));
+  asm volatile("movl %1, %%fs:(%w0)" : : "bSD"(offset), "ri"(value));
 }
 
 // AH = 00h. Some BIOSes return a mode byte in AL.
