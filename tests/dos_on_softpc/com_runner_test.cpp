@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndingCase{"ReturnReachesThePspInt20h", "return", false, com::Ending::program_end, 0},
         EndingCase{"RegistersStartAsDosSetsThem", "registers", false, com::Ending::terminate_call, 1},
+        EndingCase{"HaltGoesOn", "halt", false, com::Ending::terminate_call, 5},
         EndingCase{"TerminateCallGivesItsReturnCode", "frame_loop", true, com::Ending::terminate_call, 'x'},
         EndingCase{"MissingServiceIsAFault", "bad_interrupt", false, com::Ending::fault, 0}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });

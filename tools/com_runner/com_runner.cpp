@@ -155,13 +155,17 @@ ComRunner::ComRunner(pc::Machine& machine, std::span<const std::uint8_t> image, 
 
 ComRunner::~ComRunner() { uc_close(uc_); }
 
+// The emulator also returns after HLT, which on a PC waits for the next
+// interrupt; with none to wait for, the program goes on at once.
 Outcome ComRunner::run() {
-  if (ended()) return outcome_;
-  std::uint32_t begin = linear(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP));
-  uc_err err = uc_emu_start(uc_, begin, 0, 0, 0);
-  if (err != UC_ERR_OK && !ended())
-    fail(std::string("emulator stopped: ") + uc_strerror(err) + " at " + hex(reg16(UC_X86_REG_CS), 4) + ":" +
-         hex(reg16(UC_X86_REG_IP), 4));
+  pause_requested_ = false;
+  while (!ended() && !pause_requested_) {
+    std::uint32_t begin = linear(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP));
+    uc_err err = uc_emu_start(uc_, begin, 0, 0, 0);
+    if (err != UC_ERR_OK && !ended())
+      fail(std::string("emulator stopped: ") + uc_strerror(err) + " at " + hex(reg16(UC_X86_REG_CS), 4) + ":" +
+           hex(reg16(UC_X86_REG_IP), 4));
+  }
   if (hook_error_) {
     std::exception_ptr error = hook_error_;
     hook_error_ = nullptr;
@@ -170,7 +174,10 @@ Outcome ComRunner::run() {
   return outcome_;
 }
 
-void ComRunner::pause() { uc_emu_stop(uc_); }
+void ComRunner::pause() {
+  pause_requested_ = true;
+  uc_emu_stop(uc_);
+}
 
 void ComRunner::stop(Outcome outcome) {
   if (!ended()) outcome_ = std::move(outcome);

@@ -101,6 +101,7 @@ class ComRunner {
   uc_struct* uc_ = nullptr;
   bool counting_;
   Outcome outcome_;
+  bool pause_requested_ = false;
   std::exception_ptr hook_error_;
 
   std::uint64_t instructions_ = 0;
