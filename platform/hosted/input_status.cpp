@@ -32,11 +32,19 @@ std::int64_t line_at(std::int64_t t) {
 std::uint8_t InputStatus::read() {
   std::int64_t line = line_at(clock_->now());
   if (polling_) {
-    std::int64_t edge = next_edge_line(line);
-    clock_->wait_until(line_start_time(edge));
-    line = line_at(clock_->now());
+    // The poll waits for the first edge after the read before it; where the
+    // caller was held up past that edge, the state has changed already. A
+    // sleep that wakes late still answers as a reader spinning on the port
+    // would have: with the state just after the edge, since the retrace is
+    // shorter than a host's usual wake-up delay.
+    std::int64_t edge = next_edge_line(last_line_);
+    if (edge > line) {
+      clock_->wait_until(line_start_time(edge));
+      line = edge;
+    }
   }
   polling_ = true;
+  last_line_ = line;
   if (!in_retrace(line)) return 0;
   std::int64_t frame = line / lines_per_frame;
   if (frame != last_retrace_frame_) {

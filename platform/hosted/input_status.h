@@ -24,8 +24,8 @@ class InputStatus {
 
   // A read: the state at the current time. A read that follows another read
   // of this register with nothing in between is a poll waiting for a change,
-  // so it first waits (sleeps, or jumps on a virtual clock) for the next
-  // retrace edge.
+  // so it first waits (sleeps, or jumps on a virtual clock) for the first
+  // retrace edge after the previous read, unless that edge has passed.
   std::uint8_t read();
   // Any other access to the machine ends a poll.
   void interrupt_poll() { polling_ = false; }
@@ -41,6 +41,7 @@ class InputStatus {
  private:
   Clock* clock_;
   bool polling_ = false;
+  std::int64_t last_line_ = 0;  // scan line at the previous read
   std::int64_t last_retrace_frame_ = -1;
 };
 

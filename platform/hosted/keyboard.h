@@ -15,9 +15,22 @@ struct Keystroke {
 inline constexpr int keyboard_slots = 16;
 inline constexpr int keyboard_capacity = keyboard_slots - 1;
 
-// Scan codes the enhanced keyboard adds for F11 and F12 (plain, Shift, Ctrl,
-// Alt); the original key-waiting and read-key calls leave them out.
-inline bool is_enhanced_only(Keystroke key) { return key.scan >= 0x85 && key.scan <= 0x8C; }
+// Keystrokes that only the enhanced keyboard's calls report: F11 and F12
+// (plain, Shift, Ctrl, Alt) from 85h to 8Ch, the Ctrl and Alt combinations of
+// the cursor and keypad keys and Ctrl/Alt+Tab up to A6h, and the Alt
+// combinations the original keyboard had no code for, all with character 00h.
+// The original key-waiting and read-key calls leave them out.
+inline constexpr std::uint8_t first_enhanced_scan = 0x85;
+inline constexpr std::uint8_t last_enhanced_scan = 0xA6;
+inline constexpr std::uint8_t enhanced_alt_scans[] = {0x01, 0x0E, 0x1A, 0x1B, 0x1C, 0x27, 0x28,
+                                                      0x29, 0x33, 0x34, 0x35, 0x37, 0x4A, 0x4E};
+inline bool is_enhanced_only(Keystroke key) {
+  if (key.character != 0) return false;
+  if (key.scan >= first_enhanced_scan && key.scan <= last_enhanced_scan) return true;
+  for (std::uint8_t scan : enhanced_alt_scans)
+    if (key.scan == scan) return true;
+  return false;
+}
 
 inline constexpr std::uint8_t ctrl_c_character = 0x03;
 

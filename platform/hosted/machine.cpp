@@ -92,6 +92,7 @@ void Machine::set_mode(std::uint8_t new_mode) {
   dac.set_mode_defaults();
   console.home();
   route_stores();
+  if (after_mode_set) after_mode_set(*this);
 }
 
 bool Machine::key_waiting() {

@@ -46,6 +46,8 @@ class Machine {
   std::function<void(Machine&)> on_retrace;
   // Called before a mode switch, while the old picture still stands.
   std::function<void(Machine&, std::uint8_t new_mode)> before_mode_set;
+  // Called after a mode switch, once the new mode's empty screen stands.
+  std::function<void(Machine&)> after_mode_set;
   // Where DOS standard output goes when it is redirected; unset, it goes to the console.
   std::function<void(const char* bytes, std::size_t count)> redirected_stdout;
 

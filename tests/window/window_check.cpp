@@ -1,0 +1,228 @@
+// Checks what advert showed and wrote, for the window tests:
+//   window_check picture SHOT.xwd [OUT.png]
+//     SHOT.xwd (an xwd dump of the window) is the software PC's screen of one
+//     frame, scaled by a whole multiple and centred on black; OUT.png gets the
+//     picture found in it.
+//   window_check message FILE
+//     FILE holds exactly the advertisement text.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dressing/message.h"
+#include "platform/hosted/window_layout.h"
+#include "tests/support/reference.h"
+#include "tools/export/headless.h"
+#include "tools/export/image_files.h"
+
+namespace {
+
+constexpr int plane_bytes = 38400;
+constexpr std::int64_t last_candidate_frame = 200'000;
+constexpr std::int64_t first_steady_frame = 220;
+
+struct Failure {
+  std::string message;
+};
+
+std::vector<unsigned char> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure{"cannot read " + path};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An X window dump: a header of big-endian 32-bit fields, the window name,
+// the colour map, then the image in the server's own pixel layout.
+struct Xwd {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xAARRGGBB
+};
+
+std::uint32_t big_endian32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+int mask_shift(std::uint32_t mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+Xwd parse_xwd(const std::vector<unsigned char>& file) {
+  enum Field { header_size, file_version, pixmap_format, pixmap_depth, pixmap_width, pixmap_height,
+               xoffset, byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, bits_per_pixel,
+               bytes_per_line, visual_class, red_mask, green_mask, blue_mask, bits_per_rgb,
+               colormap_entries, ncolors, field_count };
+  constexpr std::uint32_t xwd_version = 7;
+  constexpr std::uint32_t z_pixmap = 2;
+  constexpr std::uint32_t lsb_first = 0;
+  constexpr std::size_t colour_entry_bytes = 12;
+  if (file.size() < field_count * 4) throw Failure{"not an xwd file: too short"};
+  std::uint32_t h[field_count];
+  for (int i = 0; i < field_count; ++i) h[i] = big_endian32(&file[4 * i]);
+  if (h[file_version] != xwd_version) throw Failure{"not an xwd file of version 7"};
+  if (h[pixmap_format] != z_pixmap || h[bits_per_pixel] != 32)
+    throw Failure{"expected a 32-bit ZPixmap, got format " + std::to_string(h[pixmap_format]) + " with " +
+                  std::to_string(h[bits_per_pixel]) + " bits a pixel"};
+  Xwd xwd;
+  xwd.width = static_cast<int>(h[pixmap_width]);
+  xwd.height = static_cast<int>(h[pixmap_height]);
+  std::size_t image = h[header_size] + std::size_t{h[ncolors]} * colour_entry_bytes;
+  std::size_t line = h[bytes_per_line];
+  if (line < std::size_t(xwd.width) * 4 || file.size() < image + line * xwd.height)
+    throw Failure{"xwd image data is cut short"};
+  const std::uint32_t masks[3] = {h[red_mask], h[green_mask], h[blue_mask]};
+  xwd.pixels.resize(std::size_t(xwd.width) * xwd.height);
+  for (int y = 0; y < xwd.height; ++y) {
+    for (int x = 0; x < xwd.width; ++x) {
+      const unsigned char* p = &file[image + y * line + 4 * x];
+      std::uint32_t value = h[byte_order] == lsb_first ? (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                                                          std::uint32_t{p[1]} << 8 | p[0])
+                                                       : big_endian32(p);
+      std::uint32_t argb = 0xFF000000;
+      for (int c = 0; c < 3; ++c) {
+        std::uint32_t component = (value & masks[c]) >> mask_shift(masks[c]);
+        argb |= (component & 0xFF) << (16 - 8 * c);
+      }
+      xwd.pixels[std::size_t(y) * xwd.width + x] = argb;
+    }
+  }
+  return xwd;
+}
+
+// The 640x480 picture inside the window: every pixel of each scale x scale
+// block alike, black around it.
+std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
+  pc::PictureRect rect = pc::picture_rect(shot.width, shot.height);
+  if (rect.width % pc::screen_width != 0 || rect.width / pc::screen_width != rect.height / pc::screen_height)
+    throw Failure{"a " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                  " window does not hold the picture at a whole scale"};
+  scale = rect.width / pc::screen_width;
+  std::vector<std::uint32_t> picture(pc::screen_width * pc::screen_height);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      std::uint32_t pixel = shot.pixels[std::size_t(y) * shot.width + x];
+      int px = x - rect.x, py = y - rect.y;
+      bool inside = px >= 0 && py >= 0 && px < rect.width && py < rect.height;
+      if (!inside) {
+        if (pixel != 0xFF000000)
+          throw Failure{"bar pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is not black"};
+        continue;
+      }
+      std::uint32_t& target = picture[(py / scale) * pc::screen_width + px / scale];
+      if (px % scale == 0 && py % scale == 0)
+        target = pixel;
+      else if (target != pixel)
+        throw Failure{"pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") breaks its scaled block"};
+    }
+  }
+  return picture;
+}
+
+// Plane 3 as the picture shows it, from the colours of the values that can
+// appear; fails where a colour does not tell whether bit 3 is set.
+std::vector<std::uint8_t> effect_plane_of(const std::vector<std::uint32_t>& picture, const std::uint32_t (&colours)[16],
+                                          const bool (&appears)[16]) {
+  std::vector<std::uint8_t> plane(plane_bytes, 0);
+  for (int i = 0; i < pc::screen_width * pc::screen_height; ++i) {
+    bool with = false, without = false;
+    for (int value = 0; value < 16; ++value) {
+      if (!appears[value] || colours[value] != picture[i]) continue;
+      (value & 8 ? with : without) = true;
+    }
+    if (with == without)
+      throw Failure{"pixel (" + std::to_string(i % pc::screen_width) + ", " + std::to_string(i / pc::screen_width) +
+                    ") has colour " + std::to_string(picture[i]) + ", which does not tell the band"};
+    if (with) plane[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
+  return plane;
+}
+
+struct Found {
+  std::int64_t frame;
+};
+
+int check_picture(const std::string& shot_path, const std::string& png_path) {
+  Xwd shot = parse_xwd(read_file(shot_path));
+  int scale = 0;
+  std::vector<std::uint32_t> picture = picture_in(shot, scale);
+  if (!png_path.empty()) exporter::write_png(png_path, picture.data(), pc::screen_width, pc::screen_height);
+
+  // The headless run's frames are what the window must have shown: find the
+  // one whose band plane the picture shows, then compare every pixel.
+  std::vector<std::uint8_t> shown_plane;
+  std::int64_t frame = -1;
+  std::size_t differing = 0;
+  try {
+    exporter::run_frames(0, last_candidate_frame, [&](std::int64_t n, const pc::Machine& machine) {
+      if (shown_plane.empty()) {
+        // Only plane 3 changes after start-up: a value can appear if it, or
+        // it with bit 3 flipped, is on the first screen.
+        std::vector<std::uint8_t> values(pc::screen_width * pc::screen_height);
+        exporter::screen_values(machine, values.data());
+        bool appears[16] = {};
+        for (std::uint8_t value : values) appears[value] = appears[value ^ 8] = true;
+        std::uint32_t colours[16];
+        machine.colour_table(colours);
+        shown_plane = effect_plane_of(picture, colours, appears);
+      }
+      if (std::memcmp(machine.memory.planes[3], shown_plane.data(), plane_bytes) != 0) return;
+      std::vector<std::uint32_t> expected = exporter::screen_pixels(machine);
+      for (std::size_t i = 0; i < expected.size(); ++i) differing += expected[i] != picture[i];
+      throw Found{n};
+    });
+  } catch (const Found& found) {
+    frame = found.frame;
+  }
+  if (frame < 0) throw Failure{"the bands match no frame up to " + std::to_string(last_candidate_frame)};
+  if (differing != 0)
+    throw Failure{"the bands are frame " + std::to_string(frame) + "'s but " + std::to_string(differing) +
+                  " pixels differ from its screen"};
+  // Once settled, the bands also follow the closed-form widths of the frame.
+  bool steady = frame >= first_steady_frame;
+  if (steady && shown_plane != reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame)))
+    throw Failure{"frame " + std::to_string(frame) + "'s bands differ from their closed-form widths"};
+  std::printf("picture: frame %lld at scale %d in a %dx%d window%s\n", static_cast<long long>(frame), scale,
+              shot.width, shot.height, steady ? ", bands as the closed-form widths" : "");
+  return 0;
+}
+
+int check_message(const std::string& path) {
+  std::vector<unsigned char> bytes = read_file(path);
+  const char* end = std::strchr(message, '$');
+  std::vector<unsigned char> expected(message, end);
+  if (bytes != expected) {
+    std::size_t at = 0;
+    while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;
+    throw Failure{path + " holds " + std::to_string(bytes.size()) + " bytes, not the " +
+                  std::to_string(expected.size()) + " of the text; first difference at byte " + std::to_string(at)};
+  }
+  std::printf("message: %zu bytes as the text\n", bytes.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() >= 2 && args.size() <= 3 && args[0] == "picture")
+      return check_picture(args[1], args.size() == 3 ? args[2] : "");
+    if (args.size() == 2 && args[0] == "message") return check_message(args[1]);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "window_check: %s\n", failure.message.c_str());
+    return 1;
+  } catch (const exporter::WriteError& error) {
+    std::fprintf(stderr, "window_check: %s\n", error.message.c_str());
+    return 1;
+  }
+  std::fputs("usage: window_check picture SHOT.xwd [OUT.png] | window_check message FILE\n", stderr);
+  return 2;
+}

@@ -1,0 +1,178 @@
+// The parts of the window that need no window system: where the picture
+// stands, the kept scan-out, and the retrace timing on a real clock's terms.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "flow/flow.h"
+#include "platform/hosted/clock.h"
+#include "platform/hosted/input_status.h"
+#include "platform/hosted/machine.h"
+#include "platform/hosted/program.h"
+#include "platform/hosted/scan_out_cache.h"
+#include "platform/hosted/window_layout.h"
+#include "tools/export/headless.h"
+
+namespace {
+
+TEST(PictureRect, WholeMultiplesCentredWithBars) {
+  struct Case {
+    int width, height;
+    pc::PictureRect expected;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {700, 480, {30, 0, 640, 480}},
+      {640, 600, {0, 60, 640, 480}},
+      {1279, 959, {319, 239, 640, 480}},  // one pixel short of scale 2
+      {1280, 960, {0, 0, 1280, 960}},
+      {1300, 1000, {10, 20, 1280, 960}},
+      {1920, 1080, {320, 60, 1280, 960}},
+      {2560, 1440, {320, 0, 1920, 1440}},  // a high-DPI output: sizes in pixels
+      {3840, 2160, {640, 120, 2560, 1920}},
+      // Smaller than the picture: shrunk whole, 4:3 kept.
+      {320, 480, {0, 120, 320, 240}},
+      {640, 240, {160, 0, 320, 240}},
+      {639, 480, {0, 0, 639, 479}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
+}
+
+// A picture drawn by the cache, scaled into a target with room to spare.
+struct Canvas {
+  static constexpr std::uint32_t untouched = 0x12345678;
+  int scale, pitch;
+  std::vector<std::uint32_t> pixels;
+
+  explicit Canvas(int s) : scale(s), pitch(640 * s + 13), pixels(static_cast<std::size_t>(pitch) * 480 * s, untouched) {}
+  pc::ScanOutTarget target() { return {pixels.data(), pitch, scale}; }
+
+  // Every pixel of the picture's blocks against `expected`, and nothing written beside them.
+  void expect_equals(const std::vector<std::uint32_t>& expected, const char* when) const {
+    int wrong = 0;
+    for (int y = 0; y < 480 * scale; ++y) {
+      for (int x = 0; x < pitch; ++x) {
+        std::uint32_t want = x < 640 * scale ? expected[(y / scale) * 640 + x / scale] : untouched;
+        wrong += pixels[static_cast<std::size_t>(y) * pitch + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << when << " at scale " << scale;
+  }
+};
+
+std::vector<std::uint32_t> scan_out(const pc::Machine& machine) {
+  std::vector<std::uint32_t> pixels(640 * 480);
+  machine.scan_out(pixels.data());
+  return pixels;
+}
+
+TEST(ScanOutCache, KeepsUpWithTheAnimationFrameByFrame) {
+  for (int scale : {1, 2, 3}) {
+    pc::ScanOutCache cache;
+    Canvas canvas(scale);
+    exporter::run_frames(0, 300, [&](std::int64_t frame, const pc::Machine& machine) {
+      cache.draw(machine, canvas.target());
+      if (frame % 37 == 0 || frame == 300) canvas.expect_equals(scan_out(machine), ("frame " + std::to_string(frame)).c_str());
+    });
+  }
+}
+
+TEST(ScanOutCache, RedrawsEverythingWhenTheColoursChangeOrItIsToldTo) {
+  pc::VirtualClock clock;
+  pc::Machine machine(clock);
+  machine.set_mode(0x12);
+  for (int offset = 0; offset < 38400; offset += 7) machine.memory.planes[offset % 4][offset] = 0xA5;
+  pc::ScanOutCache cache;
+  Canvas canvas(1);
+  cache.draw(machine, canvas.target());
+  canvas.expect_equals(scan_out(machine), "after the mode switch");
+
+  // A DAC entry in use changes: every pixel of that colour changes with it.
+  machine.out8(0x3C8, 0x00);
+  for (int component = 0; component < 3; ++component) machine.out8(0x3C9, 0x2A);
+  cache.draw(machine, canvas.target());
+  canvas.expect_equals(scan_out(machine), "after a DAC write");
+
+  // The attribute controller blanks the picture.
+  machine.in8(0x3DA);
+  machine.out8(0x3C0, 0x00);
+  cache.draw(machine, canvas.target());
+  canvas.expect_equals(scan_out(machine), "blanked");
+
+  // A fresh target after forget().
+  Canvas fresh(1);
+  cache.forget();
+  cache.draw(machine, fresh.target());
+  fresh.expect_equals(scan_out(machine), "after forget");
+}
+
+// A virtual clock whose sleeps end `lateness` ns late, as a host's do. A run
+// that stops seeing retraces would sleep for ever: after `sleep_budget`
+// sleeps it is ended with status -1.
+class HostLikeClock final : public pc::Clock {
+ public:
+  explicit HostLikeClock(std::int64_t lateness) : lateness_(lateness) {}
+  std::int64_t now() override { return time_; }
+  void wait_until(std::int64_t deadline) override {
+    if (++sleeps_ > sleep_budget) throw pc::ProcessExit{-1};
+    if (deadline > time_) time_ = deadline + lateness_;
+  }
+  static constexpr int sleep_budget = 100'000;
+
+ private:
+  std::int64_t lateness_;
+  std::int64_t time_ = 0;
+  int sleeps_ = 0;
+};
+
+constexpr std::int64_t late_wake_up = 100'000;  // the retrace lasts about 64 us
+
+TEST(RetraceOnAHostClock, ALateWakeUpStillSeesTheRetrace) {
+  HostLikeClock clock(late_wake_up);
+  pc::InputStatus status(clock);
+  EXPECT_EQ(status.read() & 0x08, 0);
+  EXPECT_EQ(status.read() & 0x08, 0x08);  // slept to the retrace and woke after its end
+  EXPECT_TRUE(status.retrace_started);
+  EXPECT_EQ(status.last_retrace_frame(), 0);
+}
+
+TEST(RetraceOnAHostClock, APollAfterTheRetraceEndedReturnsAtOnce) {
+  pc::VirtualClock clock;
+  pc::InputStatus status(clock);
+  status.read();
+  ASSERT_EQ(status.read() & 0x08, 0x08);
+  // The caller is held up past the end of the retrace (drawing the picture).
+  clock.wait_until(clock.now() + 2'000'000);
+  std::int64_t before = clock.now();
+  EXPECT_EQ(status.read() & 0x08, 0);
+  EXPECT_EQ(clock.now(), before);
+}
+
+// The frame loop draws one frame per retrace however late the sleeps end and
+// however long the display hook takes.
+TEST(RetraceOnAHostClock, TheFrameLoopKeepsOneFramePerRetrace) {
+  struct Run {
+    const char* name;
+    bool late_clock;
+    std::int64_t hook_ns;
+  };
+  for (const Run& run : {Run{"late wake-ups", true, 0}, Run{"slow hook", false, 3'000'000},
+                         Run{"both", true, 5'000'000}}) {
+    HostLikeClock clock(run.late_clock ? late_wake_up : 0);
+    pc::Machine machine(clock);
+    int retraces = 0;
+    std::vector<std::int64_t> frames;
+    machine.on_retrace = [&](pc::Machine& m) {
+      frames.push_back(m.status.last_retrace_frame());
+      if (run.hook_ns) clock.wait_until(clock.now() + run.hook_ns);
+      if (++retraces == 20) m.keyboard.push({0x1C, 0x0D});
+    };
+    EXPECT_EQ(pc::run_program(machine), 0) << run.name;
+    EXPECT_EQ(phase_a, 20 * 7) << run.name;
+    ASSERT_EQ(frames.size(), 20u) << run.name;
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1) << run.name;
+  }
+}
+
+}  // namespace
