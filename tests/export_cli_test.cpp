@@ -1,4 +1,5 @@
 // advert-export as its users run it: the built program, its files read back.
+#include <cctype>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -216,6 +217,10 @@ struct UsageCase {
   const char* complaint;          // part of the one-line error
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  for (const std::string& arg : c.args) *os << arg << ' ';
+}
+
 class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
@@ -253,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
         UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
         UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
-        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"}));
+        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) {
+      // The arguments, as far as they make a test name.
+      std::string name;
+      for (const std::string& arg : info.param.args)
+        for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return std::to_string(info.index) + "_" + name;
+    });
 
 struct UnwritableCase {
   std::vector<std::string> args;
