@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/hosted/keys.h"
 #include "platform/hosted/scan_out_cache.h"
@@ -45,6 +46,21 @@ bool renders_on_cpu_through_gl(SDL_Renderer* renderer) {
   for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
     if (std::strstr(name, software)) return true;
   return false;
+}
+
+// SDL's video drivers that put a picture before a person, in SDL's order:
+// not the offscreen and dummy ones, which SDL would fall back to where there
+// is no display, nor Wayland where no compositor is named (its library would
+// print to stderr on the way to failing).
+std::string displaying_drivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !SDL_getenv("WAYLAND_DISPLAY")) continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
 }
 
 // Pixels laid out as the scan-out's 0xAARRGGBB words, alpha unused.
@@ -172,7 +188,12 @@ Window::~Window() = default;
 std::string Window::open(const char* title) {
   // Signals are the program's own business, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    std::string drivers = displaying_drivers();
+    if (drivers.empty()) return "no display found: SDL has no driver for one";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display found: ") + SDL_GetError();
   impl_->sdl_started = true;
   impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
                                    screen_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

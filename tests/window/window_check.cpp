@@ -3,8 +3,13 @@
 //     SHOT.xwd (an xwd dump of the window) is the software PC's screen of one
 //     frame, scaled by a whole multiple and centred on black; OUT.png gets the
 //     picture found in it.
+//   window_check picture-without-text SHOT.xwd [OUT.png]
+//     the same, with the text left out of the screen (planes 0-2 unseen)
+//   window_check drawn SHOT.xwd
+//     the window shows anything but black
 //   window_check message FILE
 //     FILE holds exactly the advertisement text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +64,7 @@ Xwd parse_xwd(const std::vector<unsigned char>& file) {
   enum Field { header_size, file_version, pixmap_format, pixmap_depth, pixmap_width, pixmap_height,
                xoffset, byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, bits_per_pixel,
                bytes_per_line, visual_class, red_mask, green_mask, blue_mask, bits_per_rgb,
-               colormap_entries, ncolors, field_count };
+               colormap_entries, ncolors, window_width, window_height, field_count };
   constexpr std::uint32_t xwd_version = 7;
   constexpr std::uint32_t z_pixmap = 2;
   constexpr std::uint32_t lsb_first = 0;
@@ -71,6 +76,10 @@ Xwd parse_xwd(const std::vector<unsigned char>& file) {
   if (h[pixmap_format] != z_pixmap || h[bits_per_pixel] != 32)
     throw Failure{"expected a 32-bit ZPixmap, got format " + std::to_string(h[pixmap_format]) + " with " +
                   std::to_string(h[bits_per_pixel]) + " bits a pixel"};
+  if (h[window_width] != h[pixmap_width] || h[window_height] != h[pixmap_height])
+    throw Failure{"the dump holds " + std::to_string(h[pixmap_width]) + "x" + std::to_string(h[pixmap_height]) +
+                  " of a " + std::to_string(h[window_width]) + "x" + std::to_string(h[window_height]) +
+                  " window: it reaches beyond the screen"};
   Xwd xwd;
   xwd.width = static_cast<int>(h[pixmap_width]);
   xwd.height = static_cast<int>(h[pixmap_height]);
@@ -149,7 +158,7 @@ struct Found {
   std::int64_t frame;
 };
 
-int check_picture(const std::string& shot_path, const std::string& png_path) {
+int check_picture(const std::string& shot_path, const std::string& png_path, bool with_text) {
   Xwd shot = parse_xwd(read_file(shot_path));
   int scale = 0;
   std::vector<std::uint32_t> picture = picture_in(shot, scale);
@@ -168,13 +177,23 @@ int check_picture(const std::string& shot_path, const std::string& png_path) {
         std::vector<std::uint8_t> values(pc::screen_width * pc::screen_height);
         exporter::screen_values(machine, values.data());
         bool appears[16] = {};
-        for (std::uint8_t value : values) appears[value] = appears[value ^ 8] = true;
+        for (std::uint8_t value : values) {
+          std::uint8_t seen = with_text ? value : value & 8;
+          appears[seen] = appears[seen ^ 8] = true;
+        }
         std::uint32_t colours[16];
         machine.colour_table(colours);
         shown_plane = effect_plane_of(picture, colours, appears);
       }
       if (std::memcmp(machine.memory.planes[3], shown_plane.data(), plane_bytes) != 0) return;
       std::vector<std::uint32_t> expected = exporter::screen_pixels(machine);
+      if (!with_text) {
+        std::vector<std::uint8_t> values(expected.size());
+        exporter::screen_values(machine, values.data());
+        std::uint32_t colours[16];
+        machine.colour_table(colours);
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = colours[values[i] & 8];
+      }
       for (std::size_t i = 0; i < expected.size(); ++i) differing += expected[i] != picture[i];
       throw Found{n};
     });
@@ -189,14 +208,15 @@ int check_picture(const std::string& shot_path, const std::string& png_path) {
   bool steady = frame >= first_steady_frame;
   if (steady && shown_plane != reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame)))
     throw Failure{"frame " + std::to_string(frame) + "'s bands differ from their closed-form widths"};
-  std::printf("picture: frame %lld at scale %d in a %dx%d window%s\n", static_cast<long long>(frame), scale,
-              shot.width, shot.height, steady ? ", bands as the closed-form widths" : "");
+  std::printf("picture%s: frame %lld at scale %d in a %dx%d window%s\n", with_text ? "" : " without text",
+              static_cast<long long>(frame), scale, shot.width, shot.height,
+              steady ? ", bands as the closed-form widths" : "");
   return 0;
 }
 
 int check_message(const std::string& path) {
   std::vector<unsigned char> bytes = read_file(path);
-  const char* end = std::strchr(message, '$');
+  const char* end = std::find(message, message + sizeof message, '$');
   std::vector<unsigned char> expected(message, end);
   if (bytes != expected) {
     std::size_t at = 0;
@@ -213,9 +233,15 @@ int check_message(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() >= 2 && args.size() <= 3 && args[0] == "picture")
-      return check_picture(args[1], args.size() == 3 ? args[2] : "");
+    bool picture = args.size() >= 1 && (args[0] == "picture" || args[0] == "picture-without-text");
+    if (picture && args.size() >= 2 && args.size() <= 3)
+      return check_picture(args[1], args.size() == 3 ? args[2] : "", args[0] == "picture");
     if (args.size() == 2 && args[0] == "message") return check_message(args[1]);
+    if (args.size() == 2 && args[0] == "drawn") {
+      Xwd shot = parse_xwd(read_file(args[1]));
+      bool drawn = std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0xFF000000; });
+      return drawn ? 0 : 1;
+    }
   } catch (const Failure& failure) {
     std::fprintf(stderr, "window_check: %s\n", failure.message.c_str());
     return 1;
@@ -223,6 +249,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_check: %s\n", error.message.c_str());
     return 1;
   }
-  std::fputs("usage: window_check picture SHOT.xwd [OUT.png] | window_check message FILE\n", stderr);
+  std::fputs("usage: window_check picture|picture-without-text SHOT.xwd [OUT.png] | drawn SHOT.xwd | message FILE\n",
+             stderr);
   return 2;
 }

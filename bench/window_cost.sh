@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# What advert costs in a real window: the processor time of the advert
+# process over ten seconds (read from /proc, goal: at most 2% of one core),
+# the same while its window is hidden, and the frame pacing measured inside
+# the program by window-pacing. Runs in an X server of its own (Xvfb).
+# usage: bench/window_cost.sh [build dir] [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$root/build/release}
+seconds=${2:-10}
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+pids+=($!)
+for ((i = 0; i < 100; i++)); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+
+# Processor ticks (user + system) of process $1 so far.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Processor use of process $1 over the next $seconds, in % of one core.
+usage() {
+  local before after
+  before=$(ticks "$1")
+  sleep "$seconds"
+  after=$(ticks "$1")
+  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN { printf "%.2f%% of one core (%d ticks of 1/%d s in %d s)\n", 100 * t / hz / s, t, hz, s }'
+}
+
+# As a person runs it: from a terminal, so the text is on the screen.
+script -qefc "$(printf '%q' "$build/advert")" /dev/null </dev/null >/dev/null 2>&1 &
+pids+=($!)
+window=$(timeout 30 xdotool search --sync --name '^advert$' | head -n1)
+advert=$(xdotool getwindowpid "$window")
+sleep 2
+echo "advert, window shown: $(usage "$advert")"
+xdotool windowunmap --sync "$window"
+sleep 1
+echo "advert, window hidden: $(usage "$advert")"
+xdotool windowmap --sync "$window"
+xdotool windowfocus --sync "$window" key space
+
+for ((i = 0; i < 100; i++)); do kill -0 "$advert" 2>/dev/null || break; sleep 0.05; done
+
+echo "window-pacing, $seconds s:"
+script -qefc "$(printf '%q' "$build/bench/window-pacing") $seconds" /dev/null </dev/null

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# advert in a real X server of its own (Xvfb), looked at and typed at as a
+# person would: xwd takes the window's picture, xdotool finds it and types.
+#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW
+set -uo pipefail
+
+case_name=$1 advert=$2 check=$3 close_window=$4
+
+# Bounds that only a hung program reaches; how long things took is printed.
+window_wait=30
+exit_wait=10
+settle=4  # seconds of animation before a picture is taken: the bands settle after 220 frames
+
+# Under the sanitizers: what the system libraries keep is not advert's leak.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- $(basename "$log")"; cat "$log"; } >&2; done
+  exit 1
+}
+
+for tool in Xvfb xdotool xwd script; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+done
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+start_x() {
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  for ((i = 0; i < window_wait * 10; i++)); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Sets `window` once advert's window exists and shows a picture.
+find_window() {
+  window=$(timeout "$window_wait" xdotool search --sync --name '^advert$' 2>>"$work/xdotool.log" | head -n1)
+  [[ -n $window ]] || fail "no window named advert appeared within ${window_wait} s"
+  pids+=($(xdotool getwindowpid "$window" 2>>"$work/xdotool.log"))
+  for ((i = 0; i < window_wait * 10; i++)); do
+    xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null && "$check" drawn "$work/first.xwd" && return
+    sleep 0.1
+  done
+  fail "the window stayed black for ${window_wait} s"
+}
+
+# Waits for process $1 to end; sets `status` and `took_ms`.
+wait_exit() {
+  local pid=$1 start
+  start=$(now_ms)
+  for ((i = 0; i < exit_wait * 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.005
+  done
+  took_ms=$(($(now_ms) - start))
+  kill -0 "$pid" 2>/dev/null && fail "advert still runs ${exit_wait} s later"
+  wait "$pid"
+  status=$?
+}
+
+press_key() {
+  xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log"
+  xdotool key "$1" 2>>"$work/xdotool.log"
+}
+
+screenshot() {
+  xwd -silent -id "$window" -out "$work/shot.xwd" || fail "xwd could not take the window's picture"
+}
+
+# advert with a terminal as its standard output, as when run from a shell.
+start_on_terminal() {
+  script -qefc "$(printf '%q' "$advert")" /dev/null </dev/null >"$work/terminal.log" 2>&1 &
+  advert_pid=$!
+  pids+=($advert_pid)
+}
+
+# advert with its standard output in a file.
+start_redirected() {
+  "$advert" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
+  advert_pid=$!
+  pids+=($advert_pid)
+}
+
+expect_status() {
+  [[ $status -eq $1 ]] || fail "exit status $status, expected $1"
+}
+
+case $case_name in
+  picture-and-key)
+    # The window shows the software PC's screen of a frame; a key ends it with status 0.
+    start_x
+    start_on_terminal
+    find_window
+    sleep "$settle"
+    screenshot
+    "$check" picture "$work/shot.xwd" || fail "the window does not show a frame of the screen"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "ended with status 0, ${took_ms} ms after the key"
+    ;;
+  scaled)
+    # A bigger window: the picture at twice the size, centred on black bars.
+    start_x
+    start_on_terminal
+    find_window
+    xdotool windowmove --sync "$window" 0 0 2>>"$work/xdotool.log" || fail "cannot move the window"
+    xdotool windowsize --sync "$window" 1300 1000 2>>"$work/xdotool.log" || fail "cannot resize the window"
+    sleep "$settle"
+    screenshot
+    "$check" picture "$work/shot.xwd" || fail "the resized window does not show a frame at a whole scale"
+    grep -q ' at scale 2 in a 1300x1000 window' < <("$check" picture "$work/shot.xwd") || fail "not at scale 2"
+    press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  texture)
+    # The renderer and its streaming texture, as on a machine with a GPU
+    # (here OpenGL on Mesa's software rasteriser).
+    start_x
+    export SDL_RENDER_DRIVER=opengl
+    # Under the sanitizers: with the full stacks that name Mesa's unloaded
+    # driver in a leak report, GL start-up takes minutes; the other cases
+    # look for advert's own leaks.
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1:detect_leaks=0"
+    start_on_terminal
+    find_window
+    sleep "$settle"
+    screenshot
+    "$check" picture "$work/shot.xwd" || fail "through the texture the window does not show a frame"
+    press_key a
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  shift-and-f12)
+    # Keys the BIOS keeps out of the loop's sight do not end it; the next one does.
+    start_x
+    start_redirected
+    find_window
+    sleep 1
+    for key in shift ctrl alt Caps_Lock F12 ctrl+Up alt+Tab; do press_key "$key"; done
+    sleep 1
+    kill -0 "$advert_pid" 2>/dev/null || fail "advert ended on a key the BIOS does not report"
+    press_key Escape
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  close)
+    # Closing the window, as a window manager asks a window to.
+    start_x
+    start_redirected
+    find_window
+    sleep 1
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "ended with status 0, ${took_ms} ms after the close request"
+    ;;
+  no-display)
+    # No display at all: one line that says so and names advert-export, status 1.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout "$exit_wait" "$advert" \
+      >"$work/stdout" 2>"$work/stderr.log" </dev/null
+    status=$?
+    expect_status 1
+    [[ $(wc -l <"$work/stderr.log") -eq 1 ]] || fail "stderr is not one line"
+    grep -q 'advert-export' "$work/stderr.log" || fail "the error does not name advert-export"
+    grep -qi 'display' "$work/stderr.log" || fail "the error does not say the display is missing"
+    [[ ! -s $work/stdout ]] || fail "something was written to standard output"
+    cat "$work/stderr.log"
+    ;;
+  signal-INT | signal-TERM | signal-HUP)
+    # A signal ends it cleanly at once with status 128 + the signal's number.
+    signal=${case_name#signal-}
+    number=$(kill -l "$signal")
+    start_x
+    start_redirected
+    find_window
+    sleep 1
+    kill -s "$signal" "$advert_pid"
+    wait_exit "$advert_pid"
+    expect_status $((128 + number))
+    echo "SIG$signal: status $status, ${took_ms} ms after the signal"
+    ;;
+  redirected)
+    # Standard output in a file: the file gets the text, byte for byte, and
+    # the screen shows the bands without it.
+    start_x
+    start_redirected
+    find_window
+    sleep "$settle"
+    screenshot
+    "$check" picture-without-text "$work/shot.xwd" || fail "the screen is not a frame without the text"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    "$check" message "$work/stdout" || fail "the file does not hold the text"
+    ;;
+  closed-pipe)
+    # Standard output a pipe whose reader is gone: the write fails, advert goes on.
+    start_x
+    ( "$advert" 2>"$work/stderr.log" </dev/null; echo $? >"$work/status" ) | true &
+    pids+=($!)
+    find_window
+    advert_pid=$(xdotool getwindowpid "$window")
+    pids+=($advert_pid)
+    sleep 1
+    [[ -e $work/status ]] && fail "advert ended when its pipe was closed (status $(cat "$work/status"))"
+    press_key space
+    for ((i = 0; i < exit_wait * 100; i++)); do
+      [[ -s $work/status ]] && break
+      sleep 0.01
+    done
+    [[ -s $work/status ]] || fail "advert still runs ${exit_wait} s after the key"
+    status=$(cat "$work/status")
+    expect_status 0
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
+echo "PASS ($case_name)"
