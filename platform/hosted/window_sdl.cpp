@@ -96,6 +96,24 @@ struct Window::Impl {
   void toggle_full_screen() {
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    drawn_surface = nullptr;
+  }
+
+  // SDL makes the window surface anew when the window's size changes, and
+  // may hand out the same address and size again: what it holds is unknown.
+  void window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        drawn_surface = nullptr;
+        break;
+      default:
+        break;
+    }
   }
 
   void key_down(const SDL_KeyboardEvent& event, Keyboard& keyboard) {
@@ -239,6 +257,8 @@ bool Window::pump_events(Keyboard& keyboard) {
       close = true;
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
       close = true;
+    else if (event.type == SDL_WINDOWEVENT)
+      impl_->window_event(event.window);
     else if (event.type == SDL_KEYDOWN)
       impl_->key_down(event.key, keyboard);
   }

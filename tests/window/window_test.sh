@@ -147,13 +147,14 @@ case $case_name in
     wait_exit "$advert_pid"
     expect_status 0
     ;;
-  shift-and-f12)
-    # Keys the BIOS keeps out of the loop's sight do not end it; the next one does.
+  keys-left-out)
+    # Keys the window keeps for itself (F11, Alt+Enter: full screen) and keys
+    # the BIOS keeps out of the loop's sight do not end it; the next one does.
     start_x
     start_redirected
     find_window
     sleep 1
-    for key in shift ctrl alt Caps_Lock F12 ctrl+Up alt+Tab; do press_key "$key"; done
+    for key in shift ctrl alt Caps_Lock F12 ctrl+Up alt+Tab F11 alt+Return; do press_key "$key"; done
     sleep 1
     kill -0 "$advert_pid" 2>/dev/null || fail "advert ended on a key the BIOS does not report"
     press_key Escape
@@ -195,6 +196,23 @@ case $case_name in
     wait_exit "$advert_pid"
     expect_status $((128 + number))
     echo "SIG$signal: status $status, ${took_ms} ms after the signal"
+    ;;
+  signal-while-writing)
+    # Standard output a pipe that is full and never read: the text's write
+    # waits, and a signal still ends the program.
+    start_x
+    exec {full_pipe}> >(exec sleep 600)
+    pids+=($!)
+    head -c 65536 /dev/zero >&"$full_pipe"  # a pipe's whole capacity
+    "$advert" >&"$full_pipe" 2>"$work/stderr.log" </dev/null &
+    advert_pid=$!
+    pids+=($advert_pid)
+    sleep 2
+    kill -0 "$advert_pid" 2>/dev/null || fail "advert ended before the signal"
+    kill -s TERM "$advert_pid"
+    wait_exit "$advert_pid"
+    expect_status 143
+    echo "SIGTERM during the write: status $status, ${took_ms} ms after the signal"
     ;;
   redirected)
     # Standard output in a file: the file gets the text, byte for byte, and

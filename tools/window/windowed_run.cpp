@@ -38,13 +38,15 @@ void end_if_signalled() {
   if (caught_signal) throw pc::ProcessExit{signal_status_base + caught_signal};
 }
 
-// As DOS does: the bytes go out unchanged and a failed write is ignored.
+// As DOS does: the bytes go out unchanged and a failed write is ignored. A
+// signal ends a write that waits on a full pipe, and the program with it.
 void write_stdout(const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t written = ::write(stdout_fd, bytes, count);
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
+      if (errno != EINTR) return;
+      end_if_signalled();
+      continue;
     }
     bytes += written;
     count -= static_cast<std::size_t>(written);
