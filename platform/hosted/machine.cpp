@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/hosted/pixel_values.h"
 #include "platform/vga_regs.h"
 
 namespace pc {
@@ -154,20 +155,6 @@ void Machine::colour_table(std::uint32_t (&colours)[16]) const {
 
 static_assert(std::endian::native == std::endian::little, "pixel pairs are stored as one 64-bit word");
 
-namespace {
-// Spreads a plane byte over eight nibbles, pixel i (bit 7 - i) into bit 4i,
-// so that four planes combine into eight 4-bit colour values at once.
-struct NibbleSpread {
-  std::uint32_t of[256];
-  constexpr NibbleSpread() : of{} {
-    for (int byte = 0; byte < 256; ++byte)
-      for (int pixel = 0; pixel < 8; ++pixel)
-        if (byte & (0x80 >> pixel)) of[byte] |= 1u << (4 * pixel);
-  }
-};
-constexpr NibbleSpread nibble_spread;
-}  // namespace
-
 void Machine::scan_out(std::uint32_t* pixels) const {
   std::uint32_t colours[16];
   colour_table(colours);
@@ -181,8 +168,7 @@ void Machine::scan_out(std::uint32_t* pixels) const {
   const std::uint8_t* p3 = memory.planes[3];
   const int bytes = screen_width / 8 * screen_height;
   for (int offset = 0; offset < bytes; ++offset, pixels += 8) {
-    std::uint32_t values = nibble_spread.of[p0[offset]] | nibble_spread.of[p1[offset]] << 1 |
-                           nibble_spread.of[p2[offset]] << 2 | nibble_spread.of[p3[offset]] << 3;
+    std::uint32_t values = pixel_values(p0[offset], p1[offset], p2[offset], p3[offset]);
     for (int pair = 0; pair < 4; ++pair) {
       std::uint64_t two = pairs[(values >> (8 * pair)) & 0xFF];
       std::memcpy(pixels + 2 * pair, &two, sizeof two);

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/hosted/pixel_values.h"
+
 namespace pc {
 
 namespace {
@@ -12,26 +14,13 @@ static_assert(ScanOutCache::plane_bytes % word_bytes == 0);
 static_assert(std::endian::native == std::endian::little, "byte i of a word is the byte at offset i");
 constexpr int row_bytes = screen_width / 8;
 
-// A plane byte spread over eight nibbles, pixel i (bit 7 - i) into bit 4i,
-// so that the four planes of a byte combine into eight colour values at once.
-struct NibbleSpread {
-  std::uint32_t of[256];
-  constexpr NibbleSpread() : of{} {
-    for (int byte = 0; byte < 256; ++byte)
-      for (int pixel = 0; pixel < 8; ++pixel)
-        if (byte & (0x80 >> pixel)) of[byte] |= 1u << (4 * pixel);
-  }
-};
-constexpr NibbleSpread nibble_spread;
-
 }  // namespace
 
 ScanOutCache::ScanOutCache() : planes_(static_cast<std::size_t>(plane_count) * plane_bytes) {}
 
 void ScanOutCache::convert(int offset, const ScanOutTarget& target) const {
-  std::uint32_t values = nibble_spread.of[planes_[offset]] | nibble_spread.of[planes_[plane_bytes + offset]] << 1 |
-                         nibble_spread.of[planes_[2 * plane_bytes + offset]] << 2 |
-                         nibble_spread.of[planes_[3 * plane_bytes + offset]] << 3;
+  std::uint32_t values = pixel_values(planes_[offset], planes_[plane_bytes + offset],
+                                      planes_[2 * plane_bytes + offset], planes_[3 * plane_bytes + offset]);
   int y = offset / row_bytes;
   int x = offset % row_bytes * 8;
   const int scale = target.scale;
