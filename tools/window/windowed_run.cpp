@@ -28,6 +28,9 @@ extern "C" void note_signal(int number) { caught_signal = number; }
 void install_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = note_signal;
+  // The first signal asks for a clean end at the next frame; should the
+  // program be stuck before it gets there, a second one ends it outright.
+  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
   // A closed pipe on standard output is a failed write, not the end.
