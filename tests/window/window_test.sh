@@ -37,7 +37,7 @@ done
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   for ((i = 0; i < window_wait * 10; i++)); do
     [[ -s $work/display ]] && break
