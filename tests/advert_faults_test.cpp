@@ -185,8 +185,19 @@ TEST_P(AdvertStreams, KeepsRunningAndEndsNormallyOnAKey) {
   pid_t program = start({advert}, c.out, c.err);
   // The message is written as the picture comes up, so the window standing
   // means that the failed write is behind the program.
-  std::string window = output_of({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^advert$"});
-  window = window.substr(0, window.find('\n'));
+  // Under load a client can fail to connect right after the server said it
+  // was ready; ask again until the window stands or the program has ended.
+  std::string window;
+  for (auto until = std::chrono::steady_clock::now() + window_deadline;
+       window.empty() && std::chrono::steady_clock::now() < until;) {
+    window = output_of({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^advert$"});
+    window = window.substr(0, window.find('\n'));
+    if (window.empty()) {
+      siginfo_t ended{};
+      if (waitid(P_PID, program, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
   if (window.empty()) {
     Ending early = wait_for(program, std::chrono::seconds(0));
     FAIL() << "no window; " << (early.ended ? (early.exited ? "exited " : "killed by signal ") : "still running ")
