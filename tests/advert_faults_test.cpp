@@ -126,7 +126,26 @@ std::string output_of(const std::vector<std::string>& argv) {
 // An X server of the test's own, its display in DISPLAY while it lives.
 class XServer {
  public:
+  // Each test process takes display numbers of its own: with the first free
+  // number, a server that another test is stopping could remove the socket
+  // of one just started on the same number.
   XServer() {
+    for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
+      int number = first_display + (getpid() * 7 + attempt * 131) % display_range;
+      start(":" + std::to_string(number));
+    }
+  }
+  ~XServer() { stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool running() const { return !display_.empty(); }
+
+ private:
+  static constexpr int first_display = 1000;
+  static constexpr int display_range = 30000;
+
+  void start(const std::string& display) {
     int ends[2];
     if (pipe(ends) != 0) return;
     pid_ = fork();
@@ -136,33 +155,43 @@ class XServer {
       dup2(quiet, STDOUT_FILENO);
       dup2(quiet, STDERR_FILENO);
       std::string fd = std::to_string(ends[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ends[1]);
-    // Xvfb writes its display number once it accepts clients.
+    // Xvfb writes its display number once it accepts clients; a taken
+    // number makes it exit instead.
     pollfd ready{ends[0], POLLIN, 0};
     char number[16] = {};
-    if (poll(&ready, 1, 30'000) == 1 && read(ends[0], number, sizeof number - 1) > 0) {
-      std::string reported = number;
-      display_ = ':' + reported.substr(0, reported.find('\n'));
-      setenv("DISPLAY", display_.c_str(), 1);
-    }
+    bool reported = poll(&ready, 1, 30'000) == 1 && read(ends[0], number, sizeof number - 1) > 0;
     close(ends[0]);
+    if (reported) setenv("DISPLAY", display.c_str(), 1);
+    // Under load a server that has reported itself ready has been seen to
+    // turn clients away; only one that has answered a client is taken.
+    if (reported && answers()) {
+      display_ = display;
+      return;
+    }
+    stop();
   }
-  ~XServer() {
+
+  static bool answers() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!output_of({"xdotool", "getdisplaygeometry"}).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
 
-  bool running() const { return !display_.empty(); }
-
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
