@@ -3,6 +3,8 @@
 #include "bands/tables.h"
 #include "platform/platform.h"
 
+namespace advert {
+
 std::uint32_t centre_pair = 0;
 
 // The per-row work is written for a 16-bit processor: 16-bit unsigned values,
@@ -67,8 +69,7 @@ void grow_right_edge(std::uint16_t anchor_offset, std::uint16_t width) { right_e
 void grow_left_edge(std::uint16_t anchor_offset, std::uint16_t width) { left_edge(anchor_offset, width); }
 
 void prepare_effect_plane() {
-  for (std::uint16_t offset = 0; offset < plane_bytes; offset += 4)
-    platform::store32(offset, 0);
+  for (std::uint16_t offset = 0; offset < plane_bytes; offset += 4) platform::store32(offset, 0);
   for (std::uint16_t row = 0; row < plane_bytes; row += row_bytes) {
     platform::store32(row + 0, 0xFFFFFFFF);
     platform::store32(row + 36, 0xFFFFFFFF);
@@ -127,3 +128,5 @@ void prepare_effect_plane() {
   }
   centre_pair = (pair & 0xFFFF0000) | pair_cosine_phase;
 }
+
+}  // namespace advert

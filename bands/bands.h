@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace advert {
+
 inline constexpr std::uint16_t row_bytes = 80;
 inline constexpr std::uint16_t screen_rows = 480;
 inline constexpr std::uint16_t plane_bytes = row_bytes * screen_rows;  // 38,400
@@ -37,3 +39,5 @@ void prepare_effect_plane();
 void draw_left_band(std::uint16_t phase_a, std::uint16_t phase_b);
 void draw_right_band(std::uint16_t phase_a, std::uint16_t phase_b);
 void draw_centre_band(std::uint16_t phase_a, std::uint16_t phase_b);
+
+}  // namespace advert

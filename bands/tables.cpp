@@ -1,5 +1,7 @@
 #include "bands/tables.h"
 
+namespace advert {
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -16,8 +18,7 @@ constexpr double compile_time_sin(double x) {
 }
 
 constexpr std::int16_t round_to_int16(double x) {
-  return static_cast<std::int16_t>(x >= 0 ? static_cast<int>(x + 0.5)
-                                          : -static_cast<int>(-x + 0.5));
+  return static_cast<std::int16_t>(x >= 0 ? static_cast<int>(x + 0.5) : -static_cast<int>(-x + 0.5));
 }
 
 constexpr Table<std::int16_t, sine_entries> make_sine_table() {
@@ -33,15 +34,13 @@ constexpr Table<std::int16_t, sine_entries> make_sine_table() {
 
 constexpr Table<std::uint8_t, mask_entries> make_left_masks() {
   Table<std::uint8_t, mask_entries> table{};
-  for (int i = 0; i < mask_entries; ++i)
-    table.entries[i] = static_cast<std::uint8_t>(0xFF00 >> (i % 8));
+  for (int i = 0; i < mask_entries; ++i) table.entries[i] = static_cast<std::uint8_t>(0xFF00 >> (i % 8));
   return table;
 }
 
 constexpr Table<std::uint8_t, mask_entries> make_right_masks() {
   Table<std::uint8_t, mask_entries> table{};
-  for (int i = 0; i < mask_entries; ++i)
-    table.entries[i] = static_cast<std::uint8_t>((1 << (i % 8)) - 1);
+  for (int i = 0; i < mask_entries; ++i) table.entries[i] = static_cast<std::uint8_t>((1 << (i % 8)) - 1);
   return table;
 }
 
@@ -51,5 +50,7 @@ constexpr Table<std::int16_t, sine_entries> sine_table = make_sine_table();
 constexpr Table<std::uint8_t, mask_entries> left_masks = make_left_masks();
 constexpr Table<std::uint8_t, mask_entries> right_masks = make_right_masks();
 
-static_assert(sine_table[0] == 0 && sine_table[256] == 256 && sine_table[512] == 0 &&
-              sine_table[768] == -256 && sine_table[1024] == 0);
+static_assert(sine_table[0] == 0 && sine_table[256] == 256 && sine_table[512] == 0 && sine_table[768] == -256 &&
+              sine_table[1024] == 0);
+
+}  // namespace advert

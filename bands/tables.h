@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace advert {
+
 inline constexpr int sine_period = 1024;
 inline constexpr int sine_entries = sine_period + sine_period / 4;  // a quarter more, for cosines
 inline constexpr int mask_entries = 640;
@@ -21,3 +23,5 @@ extern const Table<std::int16_t, sine_entries> sine_table;
 extern const Table<std::uint8_t, mask_entries> left_masks;
 // Entry i covers the rightmost (i mod 8) pixels of a byte.
 extern const Table<std::uint8_t, mask_entries> right_masks;
+
+}  // namespace advert

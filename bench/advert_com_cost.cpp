@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/com_runner/com_frames.h"
-#include "tools/com_runner/com_runner.h"
+#include "tests/harness/com_frames.h"
+#include "tests/harness/com_runner.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
 
   try {
     std::vector<std::uint8_t> image = com::read_program_file(path);
-    com::ComFrames run(image, frames, frames, [](std::int64_t, const pc::Machine&) {}, true);
+    com::ComFrames run(
+        image, frames, frames, [](std::int64_t, const pc::Machine&) {}, true);
     com::Outcome outcome = run.finish();
     if (outcome.ending != com::Ending::terminate_call) {
       std::fprintf(stderr, "advert_com_cost: the program did not end normally: %s\n", outcome.fault.c_str());

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/machine.h"
-#include "tools/export/gif_writer.h"
-#include "tools/export/headless.h"
-#include "tools/export/image_files.h"
-#include "tools/export/loop_timing.h"
+#include "frontends/export/gif_writer.h"
+#include "frontends/export/headless.h"
+#include "frontends/export/image_files.h"
+#include "frontends/export/loop_timing.h"
+#include "softpc/machine.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct ReadyMachine {
     machine.set_mode(0x12);
     machine.address_video(0xA000);
     machine.out16(0x3C4, 0x0802);
-    prepare_effect_plane();
+    advert::prepare_effect_plane();
   }
 };
 
@@ -26,10 +26,10 @@ void BandPasses(benchmark::State& state) {
   ReadyMachine ready;
   std::uint16_t a = 0, b = 10;
   for (auto _ : state) {
-    draw_left_band(a, b);
-    draw_right_band(a, b);
-    centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
-    draw_centre_band(a, b);
+    advert::draw_left_band(a, b);
+    advert::draw_right_band(a, b);
+    advert::centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
+    advert::draw_centre_band(a, b);
     a += 7;
     b += 17;
     benchmark::ClobberMemory();

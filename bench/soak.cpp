@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/machine.h"
+#include "frontends/export/headless.h"
+#include "softpc/machine.h"
 #include "tests/support/reference.h"
-#include "tools/export/headless.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame));
     ++checks;
     if (!std::equal(want.begin(), want.end(), machine.memory.planes[3])) {
-      if (++mismatches <= 10) std::fprintf(stderr, "advert-soak: frame %lld differs from the steady shapes\n",
-                                           static_cast<long long>(frame));
+      if (++mismatches <= 10)
+        std::fprintf(stderr, "advert-soak: frame %lld differs from the steady shapes\n", static_cast<long long>(frame));
     }
     long rss = resident_bytes();
     if (rss_first < 0) rss_first = rss;
@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
               static_cast<double>(frames) / seconds);
   std::printf("plane checks:  %lld, %lld differing\n", static_cast<long long>(checks),
               static_cast<long long>(mismatches));
-  std::printf("resident:      %.2f MiB at frame %lld, %.2f MiB at frame %lld, %.2f MiB at the end\n",
-              mib(rss_first), static_cast<long long>(first_steady_frame), mib(rss_settled),
-              static_cast<long long>(settled_frame), mib(rss_last));
+  std::printf("resident:      %.2f MiB at frame %lld, %.2f MiB at frame %lld, %.2f MiB at the end\n", mib(rss_first),
+              static_cast<long long>(first_steady_frame), mib(rss_settled), static_cast<long long>(settled_frame),
+              mib(rss_last));
   std::printf("               %+.0f KiB at most since frame %lld (%s)\n",
               static_cast<double>(rss_max - rss_settled) / 1024.0, static_cast<long long>(settled_frame),
               memory_flat ? "flat" : "GROWING");

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/window/windowed_run.h"
+#include "frontends/window/windowed_run.h"
 
 namespace {
 
@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
               wall / ns_per_second, static_cast<double>(lateness.size()) * ns_per_second / wall,
               static_cast<long long>(missed));
   std::printf("lateness after the retrace began: median %.1f us, 99th percentile %.1f us, worst %.1f us\n",
-              percentile(lateness, 0.5) / 1000, percentile(lateness, 0.99) / 1000,
-              percentile(lateness, 1.0) / 1000);
+              percentile(lateness, 0.5) / 1000, percentile(lateness, 0.99) / 1000, percentile(lateness, 1.0) / 1000);
   std::printf("processor: %.2f%% of one core\n", 100.0 * static_cast<double>(cpu_end - cpu_start) / wall);
   return 0;
 }

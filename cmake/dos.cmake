@@ -11,13 +11,7 @@ option(ADVERT_BUILD_DOS "Build ADVERT.COM when the compiler can generate 16-bit 
 # The largest ADVERT.COM the build accepts, in bytes.
 set(ADVERT_DOS_SIZE_LIMIT 7168)
 
-set(advert_dos_sources
-  flow/start.cpp
-  bands/tables.cpp
-  bands/bands.cpp
-  dressing/palette.cpp
-  dressing/message.cpp
-  platform/dos/platform_dos.cpp)
+set(advert_dos_sources ${advert_core_sources} platform/dos/platform_dos.cpp)
 
 set(advert_dos_cxx_flags
   -std=c++20 -m16 -march=i386 -ffreestanding -Os -fomit-frame-pointer
@@ -60,11 +54,12 @@ function(advert_probe_dos_toolchain result reason)
   file(WRITE "${dir}/probe.cpp"
     "#include <cstdint>\n"
     "std::uint16_t code = 0x4C00;\n"
-    "[[noreturn]] void start() {\n"
+    "[[noreturn]] void start() asm(\"advert_start\");\n"
+    "void start() {\n"
     "  asm volatile(\"int $0x21\" : : \"a\"(code));\n"
     "  __builtin_unreachable();\n"
     "}\n")
-  file(WRITE "${dir}/entry.S" ".code16\n.section .entry, \"ax\"\n.globl com_entry\ncom_entry:\njmp _Z5startv\n")
+  file(WRITE "${dir}/entry.S" ".code16\n.section .entry, \"ax\"\n.globl com_entry\ncom_entry:\njmp advert_start\n")
   execute_process(
     COMMAND ${CMAKE_CXX_COMPILER} ${advert_dos_cxx_flags} -c probe.cpp -o probe.o
     WORKING_DIRECTORY "${dir}" RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
@@ -158,8 +153,4 @@ if(advert_dos_ok)
     VERBATIM)
 
   add_custom_target(advert_com ALL DEPENDS "${advert_com}")
-endif()
-
-if(advert_dos_ok AND ADVERT_BUILD_TESTS)
-  add_subdirectory(tests/dos)
 endif()

@@ -5,6 +5,8 @@
 // the build.
 #include "dressing/message.h"
 
+namespace advert {
+
 namespace {
 
 constexpr int screen_rows = 30;
@@ -46,14 +48,13 @@ constexpr const char8_t* source_rows[] = {
     u8"            >>> Palvelemme: PC, Amiga, C-64, Atari ST ja MSX! <<<",
 };
 
-static_assert(sizeof source_rows / sizeof source_rows[0] == screen_rows,
-              "one source line per screen row, 0 to 29");
+static_assert(sizeof source_rows / sizeof source_rows[0] == screen_rows, "one source line per screen row, 0 to 29");
 
 // A screen row in code page 437, filled up with spaces.
 struct Row {
   char cells[message_columns];
-  int length;       // characters in the source line
-  bool printable;   // nothing but printable ASCII, ä and ö
+  int length;      // characters in the source line
+  bool printable;  // nothing but printable ASCII, ä and ö
 };
 
 constexpr Row encode(const char8_t* text) {
@@ -146,8 +147,7 @@ static_assert(every_row(1, last_row - 1, [](const Row& row) { return row.length 
               "a row is longer than 80 characters and would push the rest down");
 static_assert(every_row(1, last_row - 1, [](const Row& row) { return row.cells[0] == ' '; }),
               "rows 1-28 keep column 0 free");
-static_assert(screen.rows[last_row].length == message_last_length,
-              "the last row must end exactly at column 64");
+static_assert(screen.rows[last_row].length == message_last_length, "the last row must end exactly at column 64");
 static_assert(every_row(last_row, last_row,
                         [](const Row& row) {
                           for (int c = 0; c < message_last_column; ++c)
@@ -200,8 +200,7 @@ constexpr Bytes built = assemble();
 
 static_assert(message_length + 1 == 1024 + 1024 + 256 + 4, "the list below covers every byte");
 // Printed byte by byte, so it needs no alignment and leaves no padding in the .COM.
-alignas(1) constexpr char message[message_length + 1] = {
-    BYTES1024(0), BYTES1024(1024), BYTES256(2048), BYTES4(2304)};
+alignas(1) constexpr char message[message_length + 1] = {BYTES1024(0), BYTES1024(1024), BYTES256(2048), BYTES4(2304)};
 
 #undef BYTES4
 #undef BYTES16
@@ -226,3 +225,5 @@ static_assert(message_length == 2307);
 static_assert(bytes_in_order(), "CR LF, then printable text without $, then the $ terminator");
 
 }  // namespace
+
+}  // namespace advert

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 #include "platform/vga_regs.h"
 
+namespace advert {
+
 const std::uint8_t palette[palette_colours * 3] = {
     10, 0,  0,   // 0: background
     40, 27, 26,  // 1
@@ -34,3 +36,5 @@ void set_palette() {
   platform::out8(vga::dac_write_index_port, 0);
   for (std::uint8_t component : palette) platform::out8(vga::dac_data_port, component);
 }
+
+}  // namespace advert

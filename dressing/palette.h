@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace advert {
+
 inline constexpr int palette_colours = 16;
 
 // Red, green, blue of DAC entries 0-15, 6 bits each.
@@ -10,3 +12,5 @@ extern const std::uint8_t palette[palette_colours * 3];
 
 // Maps colour value i to DAC entry i and loads the DAC from `palette`.
 void set_palette();
+
+}  // namespace advert

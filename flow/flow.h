@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace advert {
+
 // The frame's two phases; they wrap modulo 65536.
 extern std::uint16_t phase_a;
 extern std::uint16_t phase_b;
@@ -17,4 +19,7 @@ inline constexpr std::uint16_t phase_b_step = 17;
 void wait_retrace_end();
 
 // The program: start-up, the frame loop until a key, shut-down. Never returns.
-[[noreturn]] void start();
+// Its symbol is fixed, so that the DOS entry can jump to it by name.
+[[noreturn]] void start() asm("advert_start");
+
+}  // namespace advert

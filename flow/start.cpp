@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "platform/vga_regs.h"
 
+namespace advert {
+
 std::uint16_t phase_a = 0;
 std::uint16_t phase_b = 10;
 std::uint16_t video_segment = vga::video_segment_graphics;
@@ -39,3 +41,5 @@ void start() {
   platform::bios_set_mode(vga::mode_text_80x25);
   platform::dos_terminate();
 }
+
+}  // namespace advert

@@ -7,7 +7,7 @@
 namespace vga {
 
 // Ports.
-inline constexpr std::uint16_t attr_port = 0x3C0;         // attribute controller: index/data write
+inline constexpr std::uint16_t attr_port = 0x3C0;  // attribute controller: index/data write
 inline constexpr std::uint16_t attr_data_read_port = 0x3C1;
 inline constexpr std::uint16_t seq_index_port = 0x3C4;
 inline constexpr std::uint16_t seq_data_port = 0x3C5;
@@ -17,9 +17,9 @@ inline constexpr std::uint16_t dac_data_port = 0x3C9;
 inline constexpr std::uint16_t input_status_1_port = 0x3DA;  // colour addressing
 
 // Attribute controller.
-inline constexpr std::uint8_t attr_index_mask = 0x1F;     // index bits 0-4 pick the register
-inline constexpr std::uint8_t attr_palette_enable = 0x20; // index bit 5: show the picture
-inline constexpr int attr_palette_registers = 16;         // 00h-0Fh
+inline constexpr std::uint8_t attr_index_mask = 0x1F;      // index bits 0-4 pick the register
+inline constexpr std::uint8_t attr_palette_enable = 0x20;  // index bit 5: show the picture
+inline constexpr int attr_palette_registers = 16;          // 00h-0Fh
 inline constexpr std::uint8_t attr_mode_control = 0x10;
 inline constexpr std::uint8_t attr_overscan = 0x11;
 inline constexpr std::uint8_t attr_plane_enable = 0x12;
@@ -30,7 +30,7 @@ inline constexpr int attr_register_count = 0x15;
 // Sequencer.
 inline constexpr std::uint8_t seq_reset = 0x00;
 inline constexpr std::uint8_t seq_clocking_mode = 0x01;
-inline constexpr std::uint8_t seq_map_mask = 0x02;        // bits 0-3 enable writes to planes 0-3
+inline constexpr std::uint8_t seq_map_mask = 0x02;  // bits 0-3 enable writes to planes 0-3
 inline constexpr std::uint8_t seq_char_map_select = 0x03;
 inline constexpr std::uint8_t seq_memory_mode = 0x04;
 inline constexpr int seq_register_count = 5;

@@ -1,9 +1,8 @@
 // advert with its standard output closed, or a pipe that nobody reads: it
 // keeps running and ends normally on a key, and SIGPIPE never kills it. It
 // runs in an X server of its own (Xvfb); xdotool finds its window and types.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>

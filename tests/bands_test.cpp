@@ -1,13 +1,14 @@
+#include "bands/bands.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "bands/bands.h"
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
+#include "frontends/export/headless.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 #include "tests/support/reference.h"
-#include "tools/export/headless.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ struct EdgeCase {
   bool grows_right;
   int anchor;
   int width;
-  int first;                       // offset of the first of the three bytes
-  std::vector<int> expected;       // the bytes from `first` on; -1 = untouched
+  int first;                  // offset of the first of the three bytes
+  std::vector<int> expected;  // the bytes from `first` on; -1 = untouched
 };
 
 class EdgeForms : public PlaneFixture, public ::testing::WithParamInterface<EdgeCase> {};
@@ -44,9 +45,9 @@ TEST_P(EdgeForms, WriteTheBytesAroundTheEdge) {
   const EdgeCase& c = GetParam();
   const int row = 7 * 80;
   if (c.grows_right)
-    grow_right_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+    advert::grow_right_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
   else
-    grow_left_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+    advert::grow_left_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
   for (std::size_t i = 0; i < c.expected.size(); ++i) {
     int offset = row + c.first + static_cast<int>(i);
     int want = c.expected[i] < 0 ? marker : c.expected[i];
@@ -59,38 +60,38 @@ TEST_P(EdgeForms, WriteTheBytesAroundTheEdge) {
   EXPECT_EQ(written, expected_writes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EdgeForms,
-    ::testing::Values(
-        EdgeCase{"LeftWidth1", true, 0, 1, 0, {0x80, 0x00, -1}},
-        EdgeCase{"LeftWidth7", true, 0, 7, 0, {0xFE, 0x00, -1}},
-        EdgeCase{"LeftWidth16", true, 0, 16, 0, {-1, 0xFF, 0x00, 0x00, -1}},
-        EdgeCase{"LeftWidth145", true, 0, 145, 17, {0xFF, 0x80, 0x00, -1}},
-        EdgeCase{"LeftWidth161", true, 0, 161, 19, {0xFF, 0x80, 0x00, -1}},
-        EdgeCase{"RightWidth1", false, 78, 1, 75, {-1, 0x00, 0x01, 0xFF, -1}},
-        EdgeCase{"RightWidth16", false, 78, 16, 73, {-1, 0x00, 0x00, 0xFF, -1}},
-        EdgeCase{"RightWidth161", false, 78, 161, 55, {-1, 0x00, 0x01, 0xFF, -1}},
-        EdgeCase{"CentreLeftWidth0", false, 39, 0, 36, {-1, 0x00, 0x00, 0xFF, -1}},
-        EdgeCase{"CentreLeftWidth80", false, 39, 80, 26, {-1, 0x00, 0x00, 0xFF, -1}},
-        EdgeCase{"CentreRightWidth0", true, 41, 0, 40, {-1, 0x00, 0x00, -1}},
-        EdgeCase{"CentreRightWidth5", true, 41, 5, 41, {0xF8, 0x00, -1}},
-        EdgeCase{"CentreRightWidth80", true, 41, 80, 50, {0xFF, 0x00, 0x00, -1}}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EdgeForms,
+                         ::testing::Values(EdgeCase{"LeftWidth1", true, 0, 1, 0, {0x80, 0x00, -1}},
+                                           EdgeCase{"LeftWidth7", true, 0, 7, 0, {0xFE, 0x00, -1}},
+                                           EdgeCase{"LeftWidth16", true, 0, 16, 0, {-1, 0xFF, 0x00, 0x00, -1}},
+                                           EdgeCase{"LeftWidth145", true, 0, 145, 17, {0xFF, 0x80, 0x00, -1}},
+                                           EdgeCase{"LeftWidth161", true, 0, 161, 19, {0xFF, 0x80, 0x00, -1}},
+                                           EdgeCase{"RightWidth1", false, 78, 1, 75, {-1, 0x00, 0x01, 0xFF, -1}},
+                                           EdgeCase{"RightWidth16", false, 78, 16, 73, {-1, 0x00, 0x00, 0xFF, -1}},
+                                           EdgeCase{"RightWidth161", false, 78, 161, 55, {-1, 0x00, 0x01, 0xFF, -1}},
+                                           EdgeCase{"CentreLeftWidth0", false, 39, 0, 36, {-1, 0x00, 0x00, 0xFF, -1}},
+                                           EdgeCase{"CentreLeftWidth80", false, 39, 80, 26, {-1, 0x00, 0x00, 0xFF, -1}},
+                                           EdgeCase{"CentreRightWidth0", true, 41, 0, 40, {-1, 0x00, 0x00, -1}},
+                                           EdgeCase{"CentreRightWidth5", true, 41, 5, 41, {0xF8, 0x00, -1}},
+                                           EdgeCase{"CentreRightWidth80", true, 41, 80, 50, {0xFF, 0x00, 0x00, -1}}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
 TEST(BandWidth, FirstFrameRowsZeroToTwo) {
   // Frame 1 runs on A = 0, B = 10.
   const struct {
     const char* edge;
     int widths[3];
-  } cases[] = {{"left", {145, 145, 144}}, {"right", {145, 146, 146}},
-               {"centre left", {72, 72, 72}}, {"centre right", {72, 72, 72}}};
+  } cases[] = {{"left", {145, 145, 144}},
+               {"right", {145, 146, 146}},
+               {"centre left", {72, 72, 72}},
+               {"centre right", {72, 72, 72}}};
   for (int r = 0; r < 3; ++r) {
     std::uint16_t r16 = static_cast<std::uint16_t>(r);
     int got[4] = {
-        band_width(static_cast<std::uint16_t>(10 - 9 * r16), static_cast<std::uint16_t>(4 * (r16 + 1)), 2),
-        band_width(static_cast<std::uint16_t>(10 + 9 * r16), static_cast<std::uint16_t>(-4 * (r16 + 1)), 2),
-        band_width(static_cast<std::uint16_t>(10 - 11 * r16), static_cast<std::uint16_t>(7 * (r16 + 1)), 3),
-        band_width(static_cast<std::uint16_t>(7 * r16), static_cast<std::uint16_t>(10 + 3 * (r16 + 1)), 3)};
+        advert::band_width(static_cast<std::uint16_t>(10 - 9 * r16), static_cast<std::uint16_t>(4 * (r16 + 1)), 2),
+        advert::band_width(static_cast<std::uint16_t>(10 + 9 * r16), static_cast<std::uint16_t>(-4 * (r16 + 1)), 2),
+        advert::band_width(static_cast<std::uint16_t>(10 - 11 * r16), static_cast<std::uint16_t>(7 * (r16 + 1)), 3),
+        advert::band_width(static_cast<std::uint16_t>(7 * r16), static_cast<std::uint16_t>(10 + 3 * (r16 + 1)), 3)};
     for (int e = 0; e < 4; ++e) EXPECT_EQ(got[e], cases[e].widths[r]) << cases[e].edge << " row " << r;
   }
 }
@@ -99,7 +100,7 @@ TEST(BandWidth, MatchesIndependentFormulaOverAllPhases) {
   for (std::uint32_t ps = 0; ps < 65536; ps += 37)
     for (std::uint32_t pc = 0; pc < 65536; pc += 41)
       for (unsigned shift : {2u, 3u})
-        ASSERT_EQ(band_width(static_cast<std::uint16_t>(ps), static_cast<std::uint16_t>(pc), shift),
+        ASSERT_EQ(advert::band_width(static_cast<std::uint16_t>(ps), static_cast<std::uint16_t>(pc), shift),
                   reference::width(ps, pc, static_cast<int>(shift)))
             << ps << " " << pc << " " << shift;
 }
@@ -113,10 +114,10 @@ TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
     for (int i = 0; i < 38400; ++i) machine.memory.planes[3][i] = before[i];
     std::uint16_t a = static_cast<std::uint16_t>(reference::frame_phase_a(n));
     std::uint16_t b = static_cast<std::uint16_t>(reference::frame_phase_b(n));
-    draw_left_band(a, b);
-    draw_right_band(a, b);
-    centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
-    draw_centre_band(a, b);
+    advert::draw_left_band(a, b);
+    advert::draw_right_band(a, b);
+    advert::centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
+    advert::draw_centre_band(a, b);
     std::vector<std::uint8_t> want = reference::steady_plane(a, b);
     for (int i = 0; i < 38400; ++i)
       ASSERT_EQ(machine.memory.planes[3][i], want[i]) << "frame " << n << " row " << i / 80 << " byte " << i % 80;
@@ -124,7 +125,7 @@ TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
 }
 
 TEST_F(PlaneFixture, InitialPattern) {
-  prepare_effect_plane();
+  advert::prepare_effect_plane();
   for (int offset = 0; offset < 65536; ++offset) {
     int byte = offset % 80;
     bool band = offset < 38400 && (byte < 4 || (byte >= 36 && byte < 44) || byte >= 76);

@@ -7,27 +7,27 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "platform/hosted/clock.h"
-#include "platform/hosted/font/console_font.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
+#include "frontends/export/headless.h"
+#include "frontends/export/image_files.h"
+#include "softpc/clock.h"
+#include "softpc/font/console_font.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 #include "tests/support/reference.h"
-#include "tools/export/headless.h"
-#include "tools/export/image_files.h"
 
 namespace {
 
 std::uint32_t rgb8(int entry) {
   auto expand = [](int c) { return static_cast<std::uint32_t>((c << 2) | (c >> 4)); };
-  return 0xFF000000 | expand(palette[entry * 3]) << 16 | expand(palette[entry * 3 + 1]) << 8 |
-         expand(palette[entry * 3 + 2]);
+  return 0xFF000000 | expand(advert::palette[entry * 3]) << 16 | expand(advert::palette[entry * 3 + 1]) << 8 |
+         expand(advert::palette[entry * 3 + 2]);
 }
 
 // The character that the message puts in console cell (row, column), laid
 // out independently of the console: CR LF, then the text cell by cell.
 char cell_character(int row, int column) {
   int index = row == 0 ? -1 : 2 + (row - 1) * 80 + column;
-  return index >= 2 && index < message_length ? message[index] : ' ';
+  return index >= 2 && index < advert::message_length ? advert::message[index] : ' ';
 }
 
 TEST(Palette, MapsColoursToThemselvesAndLoadsTheTable) {
@@ -37,15 +37,15 @@ TEST(Palette, MapsColoursToThemselvesAndLoadsTheTable) {
   pc::Rgb6 high_entry = machine.dac.entries[20];
   {
     pc::AttachedMachine attached(machine);
-    set_palette();
+    advert::set_palette();
   }
   for (int i = 0; i < 16; ++i) EXPECT_EQ(machine.attribute.registers[i], i) << "attribute " << i;
   EXPECT_TRUE(machine.attribute.picture_enabled());
   EXPECT_EQ(machine.attribute.registers[0x11], 0) << "the border is left alone";
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(machine.dac.entries[i].red, palette[3 * i]) << "entry " << i;
-    EXPECT_EQ(machine.dac.entries[i].green, palette[3 * i + 1]) << "entry " << i;
-    EXPECT_EQ(machine.dac.entries[i].blue, palette[3 * i + 2]) << "entry " << i;
+    EXPECT_EQ(machine.dac.entries[i].red, advert::palette[3 * i]) << "entry " << i;
+    EXPECT_EQ(machine.dac.entries[i].green, advert::palette[3 * i + 1]) << "entry " << i;
+    EXPECT_EQ(machine.dac.entries[i].blue, advert::palette[3 * i + 2]) << "entry " << i;
   }
   EXPECT_EQ(machine.dac.entries[20].red, high_entry.red) << "entries above 15 are not written";
 }
@@ -55,9 +55,9 @@ TEST(Palette, RolesOnScreen) {
     int entry, red, green, blue;
   } roles[] = {{0, 10, 0, 0}, {7, 60, 30, 30}, {8, 40, 15, 15}, {15, 0, 0, 0}};
   for (auto role : roles) {
-    EXPECT_EQ(palette[role.entry * 3], role.red);
-    EXPECT_EQ(palette[role.entry * 3 + 1], role.green);
-    EXPECT_EQ(palette[role.entry * 3 + 2], role.blue);
+    EXPECT_EQ(advert::palette[role.entry * 3], role.red);
+    EXPECT_EQ(advert::palette[role.entry * 3 + 1], role.green);
+    EXPECT_EQ(advert::palette[role.entry * 3 + 2], role.blue);
   }
 }
 
@@ -125,7 +125,7 @@ TEST(Redirected, MessageGoesOutWholeAndTheScreenShowsTheBandsAlone) {
   pc::run_program(machine);
   EXPECT_TRUE(checked);
   EXPECT_EQ(out.size(), 2307u);
-  EXPECT_EQ(out, std::string(message, 2307));
+  EXPECT_EQ(out, std::string(advert::message, 2307));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // advert-export as its users run it: the built program, its files read back.
-#include <cctype>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "frontends/export/headless.h"
+#include "frontends/export/image_files.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/png_reading.h"
-#include "tools/export/headless.h"
-#include "tools/export/image_files.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ class LoopExport : public ::testing::Test {
   static void SetUpTestSuite() {
     dir = new fs::path(make_temp_dir("loop_export"));
     run = new ExportRun(run_export({"--loop", "-o", (*dir / "loop.gif").string()}, *dir));
-    if (run->status == 0) gif = new gif_reading::Animation(gif_reading::read((*dir / "loop.gif").string(), {0, middle, last}));
+    if (run->status == 0)
+      gif = new gif_reading::Animation(gif_reading::read((*dir / "loop.gif").string(), {0, middle, last}));
   }
   static void TearDownTestSuite() {
     fs::remove_all(*dir);
@@ -239,33 +240,35 @@ TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UsageErrors,
-    ::testing::Values(
-        UsageCase{{}, "is required"}, UsageCase{{"-o", "@x.gif"}, "is required"},
-        UsageCase{{"--loop"}, "-o FILE is required"}, UsageCase{{"--bogus", "-o", "@x.gif"}, "unknown option"},
-        UsageCase{{"--frame"}, "needs a value"}, UsageCase{{"--frame", "-3", "-o", "@x.png"}, "--frame"},
-        UsageCase{{"--frames", "5-3", "-o", "@x.gif"}, "--frames"},
-        UsageCase{{"--frames", "-1-3", "-o", "@x.gif"}, "--frames"},
-        UsageCase{{"--frames", "3", "-o", "@x.gif"}, "--frames"},
-        UsageCase{{"--frames", "a-b", "-o", "@x.gif"}, "--frames"},
-        UsageCase{{"--frames", "1-2-3", "-o", "@x.gif"}, "--frames"},
-        UsageCase{{"--frames", "1-", "-o", "@x.gif"}, "--frames"},
-        UsageCase{{"--frames", "1-2", "-o", "@x.png"}, ".gif"}, UsageCase{{"--loop", "-o", "@x.planes"}, ".gif"},
-        UsageCase{{"--loop", "--frame", "3", "-o", "@x.gif"}, "only one"},
-        UsageCase{{"--frame", "3", "--frames", "1-2", "-o", "@x.gif"}, "only one"},
-        UsageCase{{"--frame", "3", "--scale", "0", "-o", "@x.png"}, "--scale"},
-        UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
-        UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
-        UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
-        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) {
-      // The arguments, as far as they make a test name.
-      std::string name;
-      for (const std::string& arg : info.param.args)
-        for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return std::to_string(info.index) + "_" + name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, UsageErrors,
+                         ::testing::Values(UsageCase{{}, "is required"}, UsageCase{{"-o", "@x.gif"}, "is required"},
+                                           UsageCase{{"--loop"}, "-o FILE is required"},
+                                           UsageCase{{"--bogus", "-o", "@x.gif"}, "unknown option"},
+                                           UsageCase{{"--frame"}, "needs a value"},
+                                           UsageCase{{"--frame", "-3", "-o", "@x.png"}, "--frame"},
+                                           UsageCase{{"--frames", "5-3", "-o", "@x.gif"}, "--frames"},
+                                           UsageCase{{"--frames", "-1-3", "-o", "@x.gif"}, "--frames"},
+                                           UsageCase{{"--frames", "3", "-o", "@x.gif"}, "--frames"},
+                                           UsageCase{{"--frames", "a-b", "-o", "@x.gif"}, "--frames"},
+                                           UsageCase{{"--frames", "1-2-3", "-o", "@x.gif"}, "--frames"},
+                                           UsageCase{{"--frames", "1-", "-o", "@x.gif"}, "--frames"},
+                                           UsageCase{{"--frames", "1-2", "-o", "@x.png"}, ".gif"},
+                                           UsageCase{{"--loop", "-o", "@x.planes"}, ".gif"},
+                                           UsageCase{{"--loop", "--frame", "3", "-o", "@x.gif"}, "only one"},
+                                           UsageCase{{"--frame", "3", "--frames", "1-2", "-o", "@x.gif"}, "only one"},
+                                           UsageCase{{"--frame", "3", "--scale", "0", "-o", "@x.png"}, "--scale"},
+                                           UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
+                                           UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
+                                           UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
+                                           UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"},
+                                           UsageCase{{"--frame", "3", "-o", "@x"}, "format"}),
+                         [](const ::testing::TestParamInfo<UsageCase>& info) {
+                           // The arguments, as far as they make a test name.
+                           std::string name;
+                           for (const std::string& arg : info.param.args)
+                             for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return std::to_string(info.index) + "_" + name;
+                         });
 
 struct UnwritableCase {
   std::vector<std::string> args;

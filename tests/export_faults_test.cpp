@@ -2,11 +2,10 @@
 // ends with a one-line error naming the file, exit status 1 and nothing left
 // behind, and closed pipes or closed descriptors for its standard output and
 // error never kill it.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -190,7 +189,7 @@ void without_root() {
 
 struct UnwritableCase {
   std::string name;
-  std::string file;  // inside the folder
+  std::string file;               // inside the folder
   std::vector<std::string> args;  // what to export
   std::function<bool(const std::string& folder)> around;
   std::function<void()> before_exec;
@@ -300,14 +299,25 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ClosedStreams,
     ::testing::Values(
         StreamCase{"HelpIntoAClosedPipe", {"--help"}, Stream::closed_pipe, Stream::captured, 1, false},
-        StreamCase{"UsageErrorIntoAClosedPipe", {"--frame", "x", "-o", "OUT"}, Stream::captured,
-                   Stream::closed_pipe, 2, false},
-        StreamCase{"WriteErrorIntoAClosedPipe", {"--frame", "1", "-o", "/nonexistent/frame.png"},
-                   Stream::captured, Stream::closed_pipe, 1, false},
-        StreamCase{"ExportWithBothOnClosedPipes", {"--frame", "300", "-o", "OUT"}, Stream::closed_pipe,
-                   Stream::closed_pipe, 0, true},
-        StreamCase{"ExportWithBothClosed", {"--frame", "300", "-o", "OUT"}, Stream::closed, Stream::closed, 0,
+        StreamCase{"UsageErrorIntoAClosedPipe",
+                   {"--frame", "x", "-o", "OUT"},
+                   Stream::captured,
+                   Stream::closed_pipe,
+                   2,
+                   false},
+        StreamCase{"WriteErrorIntoAClosedPipe",
+                   {"--frame", "1", "-o", "/nonexistent/frame.png"},
+                   Stream::captured,
+                   Stream::closed_pipe,
+                   1,
+                   false},
+        StreamCase{"ExportWithBothOnClosedPipes",
+                   {"--frame", "300", "-o", "OUT"},
+                   Stream::closed_pipe,
+                   Stream::closed_pipe,
+                   0,
                    true},
+        StreamCase{"ExportWithBothClosed", {"--frame", "300", "-o", "OUT"}, Stream::closed, Stream::closed, 0, true},
         StreamCase{"HelpWithStandardOutputClosed", {"--help"}, Stream::closed, Stream::captured, 1, false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 

@@ -1,11 +1,12 @@
+#include "flow/flow.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "flow/flow.h"
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 #include "tests/support/reference.h"
 
 namespace {
@@ -26,12 +27,12 @@ struct ProgramRun {
 
   void go() {
     machine.on_retrace = [&](pc::Machine& m) {
-      phases_at_retrace.emplace_back(phase_a, phase_b);
+      phases_at_retrace.emplace_back(advert::phase_a, advert::phase_b);
       if (static_cast<std::int64_t>(phases_at_retrace.size()) == end_key_retrace) m.keyboard.push(enter);
     };
     status = pc::run_program(machine);
   }
-  std::int64_t frames_drawn() const { return phase_a / 7; }
+  std::int64_t frames_drawn() const { return advert::phase_a / 7; }
 };
 
 TEST(FrameLoop, KeyWaitingAtStartDrawsExactlyOneFrame) {
@@ -39,8 +40,8 @@ TEST(FrameLoop, KeyWaitingAtStartDrawsExactlyOneFrame) {
   run.machine.keyboard.push(letter_a);
   run.go();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(phase_a, 7);
-  EXPECT_EQ(phase_b, 27);
+  EXPECT_EQ(advert::phase_a, 7);
+  EXPECT_EQ(advert::phase_b, 27);
   ASSERT_EQ(run.phases_at_retrace.size(), 1u);
   EXPECT_EQ(run.phases_at_retrace[0], (std::pair<std::uint16_t, std::uint16_t>(0, 10)));
   EXPECT_EQ(run.machine.mode, 0x03);
@@ -83,13 +84,13 @@ TEST(FrameLoop, PhasesWrapWithoutVisibleEffect) {
   run.end_key_retrace = 9400;
   bool checked = false;
   run.machine.on_retrace = [&](pc::Machine& m) {
-    run.phases_at_retrace.emplace_back(phase_a, phase_b);
+    run.phases_at_retrace.emplace_back(advert::phase_a, advert::phase_b);
     if (run.phases_at_retrace.size() == 9400u) {
       std::int64_t n = 9399;  // frames drawn so far
       std::vector<std::uint8_t> want =
           reference::steady_plane(reference::frame_phase_a(n), reference::frame_phase_b(n));
       EXPECT_TRUE(std::equal(want.begin(), want.end(), m.memory.planes[3]));
-      EXPECT_LT(phase_a, 7 * 9399);  // it did wrap
+      EXPECT_LT(advert::phase_a, 7 * 9399);  // it did wrap
       checked = true;
       m.keyboard.push(enter);
     }
@@ -107,7 +108,7 @@ TEST(FrameLoop, CtrlCBeforeTheMessageEndsAtTheDisplayCall) {
     EXPECT_TRUE(run.phases_at_retrace.empty());
     EXPECT_EQ(run.machine.mode, 0x12) << "the display stays in graphics mode";
     EXPECT_EQ(run.machine.keyboard.size(), 0);
-    EXPECT_EQ(phase_a, 0);
+    EXPECT_EQ(advert::phase_a, 0);
   }
 }
 

@@ -1,8 +1,6 @@
 // The embedded console font checked against what any 8x16 rendering of code
 // page 437 must look like, whichever PSF font it was generated from.
 
-#include "platform/hosted/font/console_font.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "softpc/font/console_font.h"
 
 namespace {
 
@@ -21,108 +21,108 @@ std::uint8_t row(int ch, int r) { return pc::console_font[ch][r]; }
 int ink(int ch, int r) { return std::popcount(row(ch, r)); }
 
 int ink(int ch) {
-    int n = 0;
-    for (int r = 0; r < rows; ++r) n += ink(ch, r);
-    return n;
+  int n = 0;
+  for (int r = 0; r < rows; ++r) n += ink(ch, r);
+  return n;
 }
 
 bool blank_rows(int ch, int from, int to) {
-    for (int r = from; r <= to; ++r)
-        if (row(ch, r) != 0) return false;
-    return true;
+  for (int r = from; r <= to; ++r)
+    if (row(ch, r) != 0) return false;
+  return true;
 }
 
 bool has_ink(int ch, int from, int to) { return !blank_rows(ch, from, to); }
 
 int first_ink_row(int ch) {
-    for (int r = 0; r < rows; ++r)
-        if (row(ch, r)) return r;
-    return rows;
+  for (int r = 0; r < rows; ++r)
+    if (row(ch, r)) return r;
+  return rows;
 }
 
 int last_ink_row(int ch) {
-    for (int r = rows - 1; r >= 0; --r)
-        if (row(ch, r)) return r;
-    return -1;
+  for (int r = rows - 1; r >= 0; --r)
+    if (row(ch, r)) return r;
+  return -1;
 }
 
 bool every_row(int ch, std::uint8_t bits, int from = 0, int to = rows - 1) {
-    for (int r = from; r <= to; ++r)
-        if (row(ch, r) != bits) return false;
-    return true;
+  for (int r = from; r <= to; ++r)
+    if (row(ch, r) != bits) return false;
+  return true;
 }
 
 bool some_row(int ch, std::uint8_t bits) {
-    for (int r = 0; r < rows; ++r)
-        if (row(ch, r) == bits) return true;
-    return false;
+  for (int r = 0; r < rows; ++r)
+    if (row(ch, r) == bits) return true;
+  return false;
 }
 
 // Separate stretches of ink in one row of pixels.
 int runs(std::uint8_t bits) { return std::popcount(static_cast<std::uint8_t>(bits & ~(bits >> 1))); }
 
 std::uint8_t rows_or(int ch, int from, int to) {
-    std::uint8_t all = 0;
-    for (int r = from; r <= to; ++r) all |= row(ch, r);
-    return all;
+  std::uint8_t all = 0;
+  for (int r = from; r <= to; ++r) all |= row(ch, r);
+  return all;
 }
 
 // Pixels of ink in column c (0 = leftmost).
 int column_ink(int ch, int c) {
-    int n = 0;
-    for (int r = 0; r < rows; ++r) n += row(ch, r) >> (7 - c) & 1;
-    return n;
+  int n = 0;
+  for (int r = 0; r < rows; ++r) n += row(ch, r) >> (7 - c) & 1;
+  return n;
 }
 
 // Groups of consecutive rows with ink.
 int bands(int ch) {
-    int n = 0;
-    for (int r = 0; r < rows; ++r) n += row(ch, r) != 0 && (r == 0 || row(ch, r - 1) == 0);
-    return n;
+  int n = 0;
+  for (int r = 0; r < rows; ++r) n += row(ch, r) != 0 && (r == 0 || row(ch, r - 1) == 0);
+  return n;
 }
 
 // Ink per row never shrinks going down (or up) through one band of rows.
 bool rows_widen(int ch, bool downwards) {
-    for (int r = first_ink_row(ch); r < last_ink_row(ch); ++r)
-        if (downwards ? ink(ch, r + 1) < ink(ch, r) : ink(ch, r + 1) > ink(ch, r)) return false;
-    return bands(ch) == 1;
+  for (int r = first_ink_row(ch); r < last_ink_row(ch); ++r)
+    if (downwards ? ink(ch, r + 1) < ink(ch, r) : ink(ch, r + 1) > ink(ch, r)) return false;
+  return bands(ch) == 1;
 }
 
 // Ink per column never shrinks going right (or left) through the inked columns.
 bool columns_grow(int ch, bool rightwards) {
-    int first = 0;
-    while (first < 8 && column_ink(ch, first) == 0) ++first;
-    int last = 7;
-    while (last >= 0 && column_ink(ch, last) == 0) --last;
-    if (first >= last) return false;
-    for (int c = first; c < last; ++c)
-        if (rightwards ? column_ink(ch, c + 1) < column_ink(ch, c) : column_ink(ch, c + 1) > column_ink(ch, c))
-            return false;
-    return true;
+  int first = 0;
+  while (first < 8 && column_ink(ch, first) == 0) ++first;
+  int last = 7;
+  while (last >= 0 && column_ink(ch, last) == 0) --last;
+  if (first >= last) return false;
+  for (int c = first; c < last; ++c)
+    if (rightwards ? column_ink(ch, c + 1) < column_ink(ch, c) : column_ink(ch, c + 1) > column_ink(ch, c))
+      return false;
+  return true;
 }
 
 // The accented letter is the plain one with two dots added above it.
 bool plain_with_two_dots(int accented, int plain) {
-    const int top = first_ink_row(plain);
-    if (top < 2 || top >= rows) return false;
-    for (int r = top; r < rows; ++r)
-        if (row(accented, r) != row(plain, r)) return false;
-    return has_ink(accented, 0, top - 1) && runs(rows_or(accented, 0, top - 1)) == 2;
+  const int top = first_ink_row(plain);
+  if (top < 2 || top >= rows) return false;
+  for (int r = top; r < rows; ++r)
+    if (row(accented, r) != row(plain, r)) return false;
+  return has_ink(accented, 0, top - 1) && runs(rows_or(accented, 0, top - 1)) == 2;
 }
 
 std::string picture(int ch) {
-    std::string s;
-    for (int r = 0; r < rows; ++r) {
-        for (int b = 7; b >= 0; --b) s += (row(ch, r) >> b & 1) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
+  std::string s;
+  for (int r = 0; r < rows; ++r) {
+    for (int b = 7; b >= 0; --b) s += (row(ch, r) >> b & 1) ? '#' : '.';
+    s += '\n';
+  }
+  return s;
 }
 
 struct Fact {
-    int ch;
-    const char* what;
-    bool (*holds)();
+  int ch;
+  const char* what;
+  bool (*holds)();
 };
 
 void PrintTo(const Fact& f, std::ostream* os) { *os << f.what; }
@@ -149,9 +149,9 @@ const Fact facts[] = {
     {'\'', "apostrophe has ink only in the upper half", [] { return has_ink('\'', 0, 7) && blank_rows('\'', 8, 15); }},
     {'|', "vertical bar is one tall narrow line",
      [] {
-         const int top = first_ink_row('|');
-         const int bottom = last_ink_row('|');
-         return bottom - top >= 9 && every_row('|', row('|', top), top, bottom) && ink('|', top) <= 2;
+       const int top = first_ink_row('|');
+       const int bottom = last_ink_row('|');
+       return bottom - top >= 9 && every_row('|', row('|', top), top, bottom) && ink('|', top) <= 2;
      }},
     {'=', "equals sign is two lines", [] { return bands('=') == 2 && runs(rows_or('=', 0, 15)) == 1; }},
     {'A', "A has ink in both halves", [] { return has_ink('A', 0, 7) && has_ink('A', 8, 15); }},
@@ -173,14 +173,12 @@ const Fact facts[] = {
     {0xC5, "light cross reaches all four edges",
      [] { return some_row(0xC5, 0xFF) && row(0xC5, 0) != 0 && row(0xC5, 15) != 0; }},
     {0xDA, "light down-and-right corner reaches the bottom and right edges only",
-     [] {
-         return row(0xDA, 0) == 0 && row(0xDA, 15) != 0 && column_ink(0xDA, 7) > 0 && column_ink(0xDA, 0) == 0;
-     }},
+     [] { return row(0xDA, 0) == 0 && row(0xDA, 15) != 0 && column_ink(0xDA, 7) > 0 && column_ink(0xDA, 0) == 0; }},
     {0xCD, "double horizontal line is two lines across the cell",
      [] {
-         for (int r = 0; r < rows; ++r)
-             if (row(0xCD, r) != 0 && row(0xCD, r) != 0xFF) return false;
-         return bands(0xCD) == 2 && row(0xCD, 0) == 0 && row(0xCD, 15) == 0;
+       for (int r = 0; r < rows; ++r)
+         if (row(0xCD, r) != 0 && row(0xCD, r) != 0xFF) return false;
+       return bands(0xCD) == 2 && row(0xCD, 0) == 0 && row(0xCD, 15) == 0;
      }},
     {0xBA, "double vertical line is two lines from top to bottom",
      [] { return every_row(0xBA, row(0xBA, 0)) && runs(row(0xBA, 0)) == 2; }},
@@ -193,36 +191,36 @@ const Fact facts[] = {
 class ConsoleFontFact : public testing::TestWithParam<Fact> {};
 
 TEST_P(ConsoleFontFact, Holds) {
-    const Fact& f = GetParam();
-    EXPECT_TRUE(f.holds()) << f.what << ":\n" << picture(f.ch);
+  const Fact& f = GetParam();
+  EXPECT_TRUE(f.holds()) << f.what << ":\n" << picture(f.ch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphs, ConsoleFontFact, testing::ValuesIn(facts),
                          [](const testing::TestParamInfo<Fact>& info) {
-                             char name[16];
-                             std::snprintf(name, sizeof name, "c%02Xh_%zu", static_cast<unsigned>(info.param.ch),
-                                           info.index);
-                             return std::string(name);
+                           char name[16];
+                           std::snprintf(name, sizeof name, "c%02Xh_%zu", static_cast<unsigned>(info.param.ch),
+                                         info.index);
+                           return std::string(name);
                          });
 
 TEST(ConsoleFont, EveryCharacterButTheBlanksHasInk) {
-    for (int ch = 0; ch < 256; ++ch) {
-        if (ch == 0x00 || ch == 0x20 || ch == 0xFF) continue;
-        EXPECT_GT(ink(ch), 0) << std::hex << ch << "h is blank";
-    }
+  for (int ch = 0; ch < 256; ++ch) {
+    if (ch == 0x00 || ch == 0x20 || ch == 0xFF) continue;
+    EXPECT_GT(ink(ch), 0) << std::hex << ch << "h is blank";
+  }
 }
 
 TEST(ConsoleFont, NoTwoCharactersLookTheSame) {
-    std::vector<int> visible;
-    for (int ch = 0x01; ch < 0xFF; ++ch)
-        if (ch != 0x20) visible.push_back(ch);
-    for (std::size_t i = 0; i < visible.size(); ++i)
-        for (std::size_t j = i + 1; j < visible.size(); ++j) {
-            bool same = true;
-            for (int r = 0; r < rows; ++r) same = same && row(visible[i], r) == row(visible[j], r);
-            EXPECT_FALSE(same) << std::hex << visible[i] << "h and " << visible[j] << "h share a glyph:\n"
-                               << picture(visible[i]);
-        }
+  std::vector<int> visible;
+  for (int ch = 0x01; ch < 0xFF; ++ch)
+    if (ch != 0x20) visible.push_back(ch);
+  for (std::size_t i = 0; i < visible.size(); ++i)
+    for (std::size_t j = i + 1; j < visible.size(); ++j) {
+      bool same = true;
+      for (int r = 0; r < rows; ++r) same = same && row(visible[i], r) == row(visible[j], r);
+      EXPECT_FALSE(same) << std::hex << visible[i] << "h and " << visible[j] << "h share a glyph:\n"
+                         << picture(visible[i]);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "frontends/export/gif_writer.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/export/image_files.h"
 #include "tests/support/gif_reading.h"
-#include "tools/export/gif_writer.h"
-#include "tools/export/image_files.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "flow/flow.h"
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_P(KeyFlood, EndsAfterOneKeystrokeAndKeepsFourteen) {
   EXPECT_EQ(machine.keyboard.size(), pc::keyboard_capacity - 1) << "exactly one keystroke consumed";
   for (int i = 0; i < pc::keyboard_capacity - 1; ++i) EXPECT_EQ(machine.keyboard.read(), letter_a);
   EXPECT_FALSE(machine.keyboard.key_waiting());
-  EXPECT_EQ(phase_a, static_cast<std::uint16_t>(phase_a_step * c.frames_drawn));
+  EXPECT_EQ(advert::phase_a, static_cast<std::uint16_t>(advert::phase_a_step * c.frames_drawn));
   EXPECT_EQ(retraces, c.frames_drawn);
   EXPECT_EQ(machine.mode, 0x03);
 }

@@ -1,9 +1,9 @@
+#include "frontends/export/loop_timing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-
-#include "tools/export/loop_timing.h"
 
 namespace {
 

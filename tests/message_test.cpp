@@ -15,9 +15,9 @@ constexpr int last_row = 29;
 constexpr int total_length = 2307;
 
 // The message without its terminator.
-std::string_view text() { return {message, total_length}; }
+std::string_view text() { return {advert::message, total_length}; }
 
-unsigned byte_at(int i) { return static_cast<unsigned char>(message[i]); }
+unsigned byte_at(int i) { return static_cast<unsigned char>(advert::message[i]); }
 
 // Screen row r (1-29) as it lies in the bytes after the opening CR LF.
 std::string_view row(int r) {
@@ -74,8 +74,7 @@ bool column_0_free_in_rows_1_to_28() {
 
 bool last_row_in_columns_12_to_64() {
   const std::string_view last = row(last_row);
-  return last.size() == 65 && blank(last.substr(0, 12)) && last.substr(12, 3) == ">>>" &&
-         last.substr(62, 3) == "<<<";
+  return last.size() == 65 && blank(last.substr(0, 12)) && last.substr(12, 3) == ">>>" && last.substr(62, 3) == "<<<";
 }
 
 bool separating_rows_blank() {
@@ -112,7 +111,7 @@ struct Rule {
 };
 
 TEST(Message, FollowsTheScreenLayout) {
-  ASSERT_EQ(sizeof message, 2308u);
+  ASSERT_EQ(sizeof advert::message, 2308u);
   const Rule rules[] = {
       {"opens with CR LF", opens_with_cr_lf},
       {"the 2,308th byte is the $ terminator", terminated_by_dollar},

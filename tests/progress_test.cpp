@@ -1,10 +1,10 @@
+#include "frontends/export/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "tools/export/progress.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/clock.h"
-#include "platform/hosted/font/console_font.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
 #include "platform/platform.h"
+#include "softpc/clock.h"
+#include "softpc/font/console_font.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 
 namespace {
 
@@ -111,9 +111,8 @@ TEST_F(SoftPc, Mode12DefaultsShowTheSixteenStandardColours) {
   EXPECT_EQ(machine.memory.planes[0][5], 0) << "mode switch clears the planes";
   EXPECT_EQ(machine.console.row, 0);
   EXPECT_EQ(machine.console.column, 0);
-  const std::uint32_t standard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  const std::uint32_t standard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   std::uint32_t colours[16];
   machine.colour_table(colours);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(colours[i], 0xFF000000 | standard[i]) << "colour " << i;
@@ -152,16 +151,16 @@ TEST_P(ConsoleText, MovesTheCursor) {
   EXPECT_EQ(machine.console.column, c.column);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConsoleText,
-    ::testing::Values(ConsoleCase{"Plain", "abc", 0, 3}, ConsoleCase{"CarriageReturn", "abc\r", 0, 0},
-                      ConsoleCase{"LineFeedKeepsColumn", "abc\n", 1, 3},
-                      ConsoleCase{"WrapAfterColumn79", std::string(80, 'x'), 1, 0},
-                      ConsoleCase{"WrapThenMore", std::string(81, 'x'), 1, 1},
-                      ConsoleCase{"LastRowLineFeedScrolls", std::string(29, '\n') + "\n\n", 29, 0},
-                      ConsoleCase{"FullScreenWrapScrolls", std::string(30 * 80, 'x'), 29, 0},
-                      ConsoleCase{"Backspace", "ab\b", 0, 1}),
-    [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleText,
+                         ::testing::Values(ConsoleCase{"Plain", "abc", 0, 3},
+                                           ConsoleCase{"CarriageReturn", "abc\r", 0, 0},
+                                           ConsoleCase{"LineFeedKeepsColumn", "abc\n", 1, 3},
+                                           ConsoleCase{"WrapAfterColumn79", std::string(80, 'x'), 1, 0},
+                                           ConsoleCase{"WrapThenMore", std::string(81, 'x'), 1, 1},
+                                           ConsoleCase{"LastRowLineFeedScrolls", std::string(29, '\n') + "\n\n", 29, 0},
+                                           ConsoleCase{"FullScreenWrapScrolls", std::string(30 * 80, 'x'), 29, 0},
+                                           ConsoleCase{"Backspace", "ab\b", 0, 1}),
+                         [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
 TEST_F(SoftPc, ConsoleDrawsGlyphsInColourSeven) {
   machine.display_string("\r\nA$");
@@ -243,16 +242,14 @@ TEST_P(ProgramStores, MatchTheGeneralPath) {
   EXPECT_EQ(through_program.memory.stored_offsets[1234], c.record && c.segment == 0xA000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgramStores,
-                         ::testing::Values(RouteCase{"Plane3", 0xA000, 0x08, false},
-                                           RouteCase{"Plane0", 0xA000, 0x01, false},
-                                           RouteCase{"AllPlanes", 0xA000, 0x0F, false},
-                                           RouteCase{"TwoPlanes", 0xA000, 0x06, false},
-                                           RouteCase{"NoPlane", 0xA000, 0x00, false},
-                                           RouteCase{"Plane3Recorded", 0xA000, 0x08, true},
-                                           RouteCase{"AllPlanesRecorded", 0xA000, 0x0F, true},
-                                           RouteCase{"OtherSegment", 0xB800, 0x0F, false}),
-                         [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramStores,
+    ::testing::Values(RouteCase{"Plane3", 0xA000, 0x08, false}, RouteCase{"Plane0", 0xA000, 0x01, false},
+                      RouteCase{"AllPlanes", 0xA000, 0x0F, false}, RouteCase{"TwoPlanes", 0xA000, 0x06, false},
+                      RouteCase{"NoPlane", 0xA000, 0x00, false}, RouteCase{"Plane3Recorded", 0xA000, 0x08, true},
+                      RouteCase{"AllPlanesRecorded", 0xA000, 0x0F, true},
+                      RouteCase{"OtherSegment", 0xB800, 0x0F, false}),
+    [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
 
 TEST(ProgramStoresRoute, FollowsTheAttachedMachine) {
   pc::VirtualClock clock;

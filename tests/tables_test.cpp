@@ -1,13 +1,13 @@
+#include "bands/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "bands/tables.h"
-
 TEST(Tables, SineEntriesAreRoundedScaledSines) {
-  for (int i = 0; i < sine_entries; ++i) {
+  for (int i = 0; i < advert::sine_entries; ++i) {
     double exact = 256.0 * std::sin(2.0 * M_PI * (i % 1024) / 1024.0);
-    EXPECT_EQ(sine_table[i], std::lround(exact)) << "entry " << i;
+    EXPECT_EQ(advert::sine_table[i], std::lround(exact)) << "entry " << i;
   }
 }
 
@@ -15,19 +15,19 @@ TEST(Tables, SineQuarterPointsAreExact) {
   const struct {
     int index;
     int value;
-  } points[] = {{0, 0}, {256, 256}, {512, 0}, {768, -256}, {1024, 0}, {1279, sine_table[255]}};
-  for (auto p : points) EXPECT_EQ(sine_table[p.index], p.value) << "entry " << p.index;
+  } points[] = {{0, 0}, {256, 256}, {512, 0}, {768, -256}, {1024, 0}, {1279, advert::sine_table[255]}};
+  for (auto p : points) EXPECT_EQ(advert::sine_table[p.index], p.value) << "entry " << p.index;
 }
 
 TEST(Tables, MasksCoverTheirPixels) {
-  for (int i = 0; i < mask_entries; ++i) {
+  for (int i = 0; i < advert::mask_entries; ++i) {
     int pixels = i % 8;
     unsigned left = 0, right = 0;
     for (int p = 0; p < pixels; ++p) {
       left |= 0x80u >> p;   // leftmost pixels
       right |= 0x01u << p;  // rightmost pixels
     }
-    EXPECT_EQ(left_masks[i], left) << "entry " << i;
-    EXPECT_EQ(right_masks[i], right) << "entry " << i;
+    EXPECT_EQ(advert::left_masks[i], left) << "entry " << i;
+    EXPECT_EQ(advert::right_masks[i], right) << "entry " << i;
   }
 }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/hosted/keyboard.h"
-#include "platform/hosted/window_sdl.h"
+#include "frontends/window/window_sdl.h"
+#include "softpc/keyboard.h"
 
 namespace {
 

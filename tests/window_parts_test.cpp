@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "flow/flow.h"
-#include "platform/hosted/clock.h"
-#include "platform/hosted/input_status.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
-#include "platform/hosted/scan_out_cache.h"
-#include "platform/hosted/window_layout.h"
-#include "tools/export/headless.h"
+#include "frontends/export/headless.h"
+#include "frontends/window/window_layout.h"
+#include "softpc/clock.h"
+#include "softpc/input_status.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
+#include "softpc/scan_out_cache.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ TEST(PictureRect, WholeMultiplesCentredWithBars) {
       {640, 240, {160, 0, 320, 240}},
       {639, 480, {0, 0, 639, 479}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(pc::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
+  for (const Case& c : cases) EXPECT_EQ(pc::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
 }
 
 // A picture drawn by the cache, scaled into a target with room to spare.
@@ -45,7 +44,8 @@ struct Canvas {
   int scale, pitch;
   std::vector<std::uint32_t> pixels;
 
-  explicit Canvas(int s) : scale(s), pitch(640 * s + 13), pixels(static_cast<std::size_t>(pitch) * 480 * s, untouched) {}
+  explicit Canvas(int s)
+      : scale(s), pitch(640 * s + 13), pixels(static_cast<std::size_t>(pitch) * 480 * s, untouched) {}
   pc::ScanOutTarget target() { return {pixels.data(), pitch, scale}; }
 
   // Every pixel of the picture's blocks against `expected`, and nothing written beside them.
@@ -73,7 +73,8 @@ TEST(ScanOutCache, KeepsUpWithTheAnimationFrameByFrame) {
     Canvas canvas(scale);
     exporter::run_frames(0, 300, [&](std::int64_t frame, const pc::Machine& machine) {
       cache.draw(machine, canvas.target());
-      if (frame % 37 == 0 || frame == 300) canvas.expect_equals(scan_out(machine), ("frame " + std::to_string(frame)).c_str());
+      if (frame % 37 == 0 || frame == 300)
+        canvas.expect_equals(scan_out(machine), ("frame " + std::to_string(frame)).c_str());
     });
   }
 }
@@ -157,8 +158,8 @@ TEST(RetraceOnAHostClock, TheFrameLoopKeepsOneFramePerRetrace) {
     bool late_clock;
     std::int64_t hook_ns;
   };
-  for (const Run& run : {Run{"late wake-ups", true, 0}, Run{"slow hook", false, 3'000'000},
-                         Run{"both", true, 5'000'000}}) {
+  for (const Run& run :
+       {Run{"late wake-ups", true, 0}, Run{"slow hook", false, 3'000'000}, Run{"both", true, 5'000'000}}) {
     HostLikeClock clock(run.late_clock ? late_wake_up : 0);
     pc::Machine machine(clock);
     int retraces = 0;
@@ -169,7 +170,7 @@ TEST(RetraceOnAHostClock, TheFrameLoopKeepsOneFramePerRetrace) {
       if (++retraces == 20) m.keyboard.push({0x1C, 0x0D});
     };
     EXPECT_EQ(pc::run_program(machine), 0) << run.name;
-    EXPECT_EQ(phase_a, 20 * 7) << run.name;
+    EXPECT_EQ(advert::phase_a, 20 * 7) << run.name;
     ASSERT_EQ(frames.size(), 20u) << run.name;
     for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1) << run.name;
   }

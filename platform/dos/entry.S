@@ -13,4 +13,4 @@ com_entry:
         // The compiler addresses the stack through ESP: its upper half must
         // be clear.
         movzwl  %sp, %esp
-        jmp     _Z5startv
+        jmp     advert_start

@@ -26,9 +26,7 @@ void out16(std::uint16_t port, std::uint16_t value) {
   asm volatile("movw %w1, %%dx\n\toutw %%ax, %%dx" : : "a"(value), "ri"(port) : "dx");
 }
 
-void address_video(std::uint16_t segment) {
-  asm volatile("movw %w0, %%fs" : : "rm"(segment));
-}
+void address_video(std::uint16_t segment) { asm volatile("movw %w0, %%fs" : : "rm"(segment)); }
 
 // The offset goes in BX, SI or DI and the store uses real-mode 16-bit
 // addressing, which wraps within the segment just as the 16-bit offset does:
@@ -54,16 +52,11 @@ bool bios_key_waiting() {
 }
 
 // AH = 00h: AX returns the keystroke, which nothing looks at.
-void bios_read_key() {
-  asm volatile("movb $0x00, %%ah\n\tint $0x16" : : : "ax", "cc");
-}
+void bios_read_key() { asm volatile("movb $0x00, %%ah\n\tint $0x16" : : : "ax", "cc"); }
 
 // AH = 09h with DS:DX at the text; AL returns "$".
 void dos_display_string(const char* text) {
-  asm volatile("movw %w0, %%dx\n\tmovb $0x09, %%ah\n\tint $0x21"
-               :
-               : "ri"(text)
-               : "ax", "dx", "cc", "memory");
+  asm volatile("movw %w0, %%dx\n\tmovb $0x09, %%ah\n\tint $0x21" : : "ri"(text) : "ax", "dx", "cc", "memory");
 }
 
 // AH = 4Ch, AL = 0: batch files see success.

@@ -20,9 +20,9 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "platform/hosted/font/console_font.h"
+#include "frontends/export/image_files.h"
+#include "softpc/font/console_font.h"
 #include "tests/support/reference.h"
-#include "tools/export/image_files.h"
 
 namespace {
 
@@ -66,16 +66,32 @@ int lowest_bit(std::uint32_t mask) {
 // channel at a time, and indexed ones through the colour map.
 std::optional<Image> read_xwd(const std::vector<std::uint8_t>& file, std::string& error) {
   enum Field {
-    header_size, file_version, pixmap_format, pixmap_depth, pixmap_width, pixmap_height, xoffset,
-    byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, bits_per_pixel, bytes_per_line,
-    visual_class, red_mask, green_mask, blue_mask, bits_per_rgb, colormap_entries, ncolors,
+    header_size,
+    file_version,
+    pixmap_format,
+    pixmap_depth,
+    pixmap_width,
+    pixmap_height,
+    xoffset,
+    byte_order,
+    bitmap_unit,
+    bitmap_bit_order,
+    bitmap_pad,
+    bits_per_pixel,
+    bytes_per_line,
+    visual_class,
+    red_mask,
+    green_mask,
+    blue_mask,
+    bits_per_rgb,
+    colormap_entries,
+    ncolors,
     field_count = 25
   };
   if (file.size() < 4 * field_count) return error = "too short for an XWD header", std::nullopt;
   std::array<std::uint32_t, field_count> h{};
   for (int i = 0; i < field_count; ++i) h[i] = big_endian32(&file[4 * i]);
-  if (h[file_version] != 7 || h[pixmap_format] != 2)
-    return error = "not a version 7 ZPixmap XWD file", std::nullopt;
+  if (h[file_version] != 7 || h[pixmap_format] != 2) return error = "not a version 7 ZPixmap XWD file", std::nullopt;
   const std::uint32_t bpp = h[bits_per_pixel];
   if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     return error = "unsupported " + std::to_string(bpp) + " bits per pixel", std::nullopt;
@@ -144,7 +160,7 @@ std::optional<Image> read_xwd(const std::vector<std::uint8_t>& file, std::string
 // DAC entry i as the emulator shows it: 6-bit components widened to 8 bits.
 std::uint32_t shown_colour(int entry) {
   auto widen = [](std::uint32_t v) { return v << 2 | v >> 4; };
-  const std::uint8_t* c = &palette[3 * entry];
+  const std::uint8_t* c = &advert::palette[3 * entry];
   return widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]);
 }
 
@@ -197,16 +213,16 @@ bool same(const reference::RowWidths& a, const reference::RowWidths& b) {
 std::vector<bool> message_ink_cells() {
   std::vector<bool> ink(console_columns * console_rows, false);
   int row = 0, column = 0;
-  for (int i = 0; i < message_length; ++i) {
-    const auto c = static_cast<unsigned char>(message[i]);
+  for (int i = 0; i < advert::message_length; ++i) {
+    const auto c = static_cast<unsigned char>(advert::message[i]);
     if (c == '\r') {
       column = 0;
     } else if (c == '\n') {
       ++row;
     } else {
       if (row < console_rows)
-        ink[row * console_columns + column] =
-            std::any_of(std::begin(pc::console_font[c]), std::end(pc::console_font[c]), [](std::uint8_t b) { return b != 0; });
+        ink[row * console_columns + column] = std::any_of(
+            std::begin(pc::console_font[c]), std::end(pc::console_font[c]), [](std::uint8_t b) { return b != 0; });
       if (++column == console_columns) column = 0, ++row;
     }
   }
@@ -224,7 +240,8 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
     for (int b = a + 1; b < 4; ++b)
       if (shown_colour(colour_values[a]) == shown_colour(colour_values[b]))
         return std::fprintf(stderr, "colour values %d and %d look alike: the picture cannot be read\n",
-                            colour_values[a], colour_values[b]), 2;
+                            colour_values[a], colour_values[b]),
+               2;
 
   auto origin = find_picture(*shot);
   if (!origin) {
@@ -283,8 +300,9 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
         agree += same(rows[y], reference::row_widths(reference::frame_phase_a(n), reference::frame_phase_b(n), y));
       if (agree > best_rows) best = n, best_rows = agree;
     }
-    std::fprintf(stderr, "the bands are no frame of the animation: frame %d (mod 2048) agrees best, in %d of 480 rows\n",
-                 best, best_rows);
+    std::fprintf(stderr,
+                 "the bands are no frame of the animation: frame %d (mod 2048) agrees best, in %d of 480 rows\n", best,
+                 best_rows);
     ++failures;
   } else {
     std::printf("the bands are those of frame %d (mod 2048)\n", frames.front());
@@ -320,14 +338,14 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
 int check_message(const std::string& path) {
   auto file = read_file(path);
   if (!file) return std::fprintf(stderr, "cannot read %s\n", path.c_str()), 2;
-  const std::vector<std::uint8_t> want(message, message + message_length);
+  const std::vector<std::uint8_t> want(advert::message, advert::message + advert::message_length);
   if (*file == want) {
-    std::printf("%s holds the %d message bytes\n", path.c_str(), message_length);
+    std::printf("%s holds the %d message bytes\n", path.c_str(), advert::message_length);
     return 0;
   }
   auto first_difference = std::mismatch(want.begin(), want.end(), file->begin(), file->end()).first;
-  std::fprintf(stderr, "%s has %zu bytes, the message %d; they differ from byte %td on\n", path.c_str(),
-               file->size(), message_length, first_difference - want.begin());
+  std::fprintf(stderr, "%s has %zu bytes, the message %d; they differ from byte %td on\n", path.c_str(), file->size(),
+               advert::message_length, first_difference - want.begin());
   return 1;
 }
 

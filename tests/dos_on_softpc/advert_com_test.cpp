@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
-#include "tools/com_runner/com_frames.h"
-#include "tools/com_runner/com_runner.h"
-#include "tools/export/headless.h"
+#include "frontends/export/headless.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
+#include "tests/harness/com_frames.h"
+#include "tests/harness/com_runner.h"
 
 namespace {
 
@@ -81,8 +81,7 @@ std::optional<std::string> difference(const ScreenState& dos, const ScreenState&
   if (std::memcmp(dos.sequencer.registers, hosted.sequencer.registers, sizeof dos.sequencer.registers) != 0)
     return "sequencer registers";
   if (dos.mode != hosted.mode) return "video mode";
-  if (dos.console_row != hosted.console_row || dos.console_column != hosted.console_column)
-    return "console position";
+  if (dos.console_row != hosted.console_row || dos.console_column != hosted.console_column) return "console position";
   return std::nullopt;
 }
 
@@ -131,8 +130,7 @@ TEST(AdvertCom, EveryFrameEqualsTheHostedProgramsFrame) {
   EXPECT_EQ(dos.machine().mode, vga::mode_text_80x25);
   EXPECT_EQ(dos.runner().frames_begun(), static_cast<std::uint64_t>(last_compared_frame));
   EXPECT_EQ(dos.runner().video_reads(), 0u) << "video memory is never read";
-  for (const com::FrameCost& cost : dos.runner().frame_costs())
-    ASSERT_LE(cost.stores, max_stores_per_frame);
+  for (const com::FrameCost& cost : dos.runner().frame_costs()) ASSERT_LE(cost.stores, max_stores_per_frame);
 }
 
 TEST(AdvertCom, WritesTheHostedProgramsMessageToRedirectedOutput) {

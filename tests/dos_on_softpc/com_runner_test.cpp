@@ -1,4 +1,6 @@
 // The emulator harness on small hand-written .COM programs.
+#include "tests/harness/com_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "tools/com_runner/com_frames.h"
-#include "tools/com_runner/com_runner.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "tests/harness/com_frames.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ TEST_P(Endings, EndAsDosWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Endings,
-    ::testing::Values(
-        EndingCase{"ReturnReachesThePspInt20h", "return", false, com::Ending::program_end, 0},
-        EndingCase{"RegistersStartAsDosSetsThem", "registers", false, com::Ending::terminate_call, 1},
-        EndingCase{"HaltGoesOn", "halt", false, com::Ending::terminate_call, 5},
-        EndingCase{"TerminateCallGivesItsReturnCode", "frame_loop", true, com::Ending::terminate_call, 'x'},
-        EndingCase{"MissingServiceIsAFault", "bad_interrupt", false, com::Ending::fault, 0}),
+    ::testing::Values(EndingCase{"ReturnReachesThePspInt20h", "return", false, com::Ending::program_end, 0},
+                      EndingCase{"RegistersStartAsDosSetsThem", "registers", false, com::Ending::terminate_call, 1},
+                      EndingCase{"HaltGoesOn", "halt", false, com::Ending::terminate_call, 5},
+                      EndingCase{"TerminateCallGivesItsReturnCode", "frame_loop", true, com::Ending::terminate_call,
+                                 'x'},
+                      EndingCase{"MissingServiceIsAFault", "bad_interrupt", false, com::Ending::fault, 0}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 TEST(ComRunner, NamesTheMissingService) {

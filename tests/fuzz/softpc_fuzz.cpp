@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/clock.h"
-#include "platform/hosted/machine.h"
-#include "platform/hosted/program.h"
 #include "platform/platform.h"
 #include "platform/vga_regs.h"
+#include "softpc/clock.h"
+#include "softpc/machine.h"
+#include "softpc/program.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ constexpr int scan_outs_per_input = 1;  // a scan-out costs as much as thousands
 constexpr int sampled_pixels = 64;
 
 constexpr std::uint16_t vga_ports[] = {
-    vga::attr_port,           vga::attr_data_read_port, vga::seq_index_port,       vga::seq_data_port,
-    vga::dac_read_index_port, vga::dac_write_index_port, vga::dac_data_port,        vga::input_status_1_port,
+    vga::attr_port,           vga::attr_data_read_port,  vga::seq_index_port, vga::seq_data_port,
+    vga::dac_read_index_port, vga::dac_write_index_port, vga::dac_data_port,  vga::input_status_1_port,
 };
 constexpr int vga_port_count = sizeof vga_ports / sizeof vga_ports[0];
 
@@ -366,8 +366,8 @@ class Session {
   void display(const std::vector<std::uint8_t>& text, bool terminated, bool platform_path) {
     bool waiting = m().keyboard.key_waiting();
     pc::Keystroke head = waiting ? m().keyboard.peek() : pc::Keystroke{};
-    bool is_break = waiting && (head.character == pc::ctrl_c_character ||
-                                (head.scan == ctrl_break_scan && head.character == 0));
+    bool is_break =
+        waiting && (head.character == pc::ctrl_c_character || (head.scan == ctrl_break_scan && head.character == 0));
     int keys_before = m().keyboard.size();
     std::size_t shown = 0;
     while (shown < text.size() && text[shown] != '$') ++shown;
@@ -436,8 +436,8 @@ class Session {
   void check_machine() {
     const pc::Machine& machine = m();
     require(fuzzed_->untouched_around(), "canaries around the machine");
-    require(machine.console.row >= 0 && machine.console.row < pc::console_rows &&
-                machine.console.column >= 0 && machine.console.column < pc::console_columns,
+    require(machine.console.row >= 0 && machine.console.row < pc::console_rows && machine.console.column >= 0 &&
+                machine.console.column < pc::console_columns,
             "the console cursor stays inside its 80x30 cells");
     for (const pc::Rgb6& rgb : machine.dac.entries)
       require(rgb.red <= vga::dac_component_mask && rgb.green <= vga::dac_component_mask &&

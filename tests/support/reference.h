@@ -8,9 +8,7 @@
 
 namespace reference {
 
-inline int sine_entry(int j) {
-  return static_cast<int>(std::lround(256.0 * std::sin(2.0 * M_PI * j / 1024.0)));
-}
+inline int sine_entry(int j) { return static_cast<int>(std::lround(256.0 * std::sin(2.0 * M_PI * j / 1024.0))); }
 inline int s(std::uint32_t phase) { return sine_entry((phase % 65536 >> 1) % 1024); }
 inline int c(std::uint32_t phase) { return sine_entry(((phase % 65536 >> 1) % 1024 + 256) % 1024); }
 

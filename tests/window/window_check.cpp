@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "dressing/message.h"
-#include "platform/hosted/window_layout.h"
+#include "frontends/export/headless.h"
+#include "frontends/export/image_files.h"
+#include "frontends/window/window_layout.h"
 #include "tests/support/reference.h"
-#include "tools/export/headless.h"
-#include "tools/export/image_files.h"
 
 namespace {
 
@@ -61,10 +61,31 @@ int mask_shift(std::uint32_t mask) {
 }
 
 Xwd parse_xwd(const std::vector<unsigned char>& file) {
-  enum Field { header_size, file_version, pixmap_format, pixmap_depth, pixmap_width, pixmap_height,
-               xoffset, byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, bits_per_pixel,
-               bytes_per_line, visual_class, red_mask, green_mask, blue_mask, bits_per_rgb,
-               colormap_entries, ncolors, window_width, window_height, field_count };
+  enum Field {
+    header_size,
+    file_version,
+    pixmap_format,
+    pixmap_depth,
+    pixmap_width,
+    pixmap_height,
+    xoffset,
+    byte_order,
+    bitmap_unit,
+    bitmap_bit_order,
+    bitmap_pad,
+    bits_per_pixel,
+    bytes_per_line,
+    visual_class,
+    red_mask,
+    green_mask,
+    blue_mask,
+    bits_per_rgb,
+    colormap_entries,
+    ncolors,
+    window_width,
+    window_height,
+    field_count
+  };
   constexpr std::uint32_t xwd_version = 7;
   constexpr std::uint32_t z_pixmap = 2;
   constexpr std::uint32_t lsb_first = 0;
@@ -92,9 +113,10 @@ Xwd parse_xwd(const std::vector<unsigned char>& file) {
   for (int y = 0; y < xwd.height; ++y) {
     for (int x = 0; x < xwd.width; ++x) {
       const unsigned char* p = &file[image + y * line + 4 * x];
-      std::uint32_t value = h[byte_order] == lsb_first ? (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
-                                                          std::uint32_t{p[1]} << 8 | p[0])
-                                                       : big_endian32(p);
+      std::uint32_t value =
+          h[byte_order] == lsb_first
+              ? (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0])
+              : big_endian32(p);
       std::uint32_t argb = 0xFF000000;
       for (int c = 0; c < 3; ++c) {
         std::uint32_t component = (value & masks[c]) >> mask_shift(masks[c]);
@@ -206,7 +228,8 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
                   " pixels differ from its screen"};
   // Once settled, the bands also follow the closed-form widths of the frame.
   bool steady = frame >= first_steady_frame;
-  if (steady && shown_plane != reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame)))
+  if (steady &&
+      shown_plane != reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame)))
     throw Failure{"frame " + std::to_string(frame) + "'s bands differ from their closed-form widths"};
   std::printf("picture%s: frame %lld at scale %d in a %dx%d window%s\n", with_text ? "" : " without text",
               static_cast<long long>(frame), scale, shot.width, shot.height,
@@ -216,8 +239,8 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
 
 int check_message(const std::string& path) {
   std::vector<unsigned char> bytes = read_file(path);
-  const char* end = std::find(message, message + sizeof message, '$');
-  std::vector<unsigned char> expected(message, end);
+  const char* end = std::find(advert::message, advert::message + sizeof advert::message, '$');
+  std::vector<unsigned char> expected(advert::message, end);
   if (bytes != expected) {
     std::size_t at = 0;
     while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;

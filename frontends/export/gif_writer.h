@@ -1,0 +1,71 @@
+// Animated GIFs of the 16-colour screen: one global colour table, and after
+// the first frame only the rectangle that changed, drawn over what stands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/export/image_files.h"
+
+struct GifFileType;
+
+namespace exporter {
+
+// The colour (0xAARRGGBB) that each 4-bit pixel value shows.
+using ColourTable = std::array<std::uint32_t, 16>;
+
+// Writes an animation that repeats forever, all or nothing like AtomicFile.
+class GifWriter {
+ public:
+  // Screens of width x height pixel values, each pixel drawn as a
+  // scale x scale square. Throws WriteError.
+  GifWriter(const std::string& path, int width, int height, int scale);
+  ~GifWriter();
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  // Adds a screen of width x height values (0-15, row by row) showing
+  // `colours`, to stand for delay_cs hundredths of a second. The first
+  // screen's colours become the global table; a screen whose colours differ
+  // from it carries its own. Throws WriteError.
+  void add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs);
+  // Ends the file and puts it in place. Throws WriteError.
+  void finish();
+
+ private:
+  struct Rectangle {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  struct Changes {
+    Rectangle area;          // bounding rectangle, empty if nothing changed
+    std::uint32_t used = 0;  // bit v set if a changed pixel has value v
+    std::size_t count = 0;   // changed pixels
+  };
+
+  void start(const ColourTable& colours);
+  // Marks in changed_ the pixels whose colour differs from the picture that stands.
+  Changes find_changes(const std::uint8_t* values, const ColourTable& colours);
+  void put_image(const Rectangle& area, const std::uint8_t* values, const ColourTable& colours, int transparent,
+                 int delay_cs);
+  [[noreturn]] void fail(const char* reason = nullptr);
+  void close_gif();
+
+  static int write_bytes(GifFileType* gif, const unsigned char* bytes, int count);
+
+  AtomicFile file_;
+  GifFileType* gif_ = nullptr;
+  int write_error_ = 0;
+  bool discard_output_ = false;
+  int width_, height_, scale_;
+  bool started_ = false;
+  ColourTable global_{};
+  // The picture that stands: the last screen's values and colours.
+  std::vector<std::uint8_t> shown_;
+  ColourTable shown_colours_{};
+  std::vector<std::uint8_t> changed_;
+  std::vector<unsigned char> line_;
+};
+
+}  // namespace exporter

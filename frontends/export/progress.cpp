@@ -1,0 +1,73 @@
+#include "frontends/export/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace exporter {
+
+namespace {
+constexpr double silent_seconds = 1.0;
+constexpr double redraw_seconds = 0.1;
+constexpr int bar_width = 30;
+}  // namespace
+
+double Progress::steady_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Progress::Progress(std::int64_t total, std::FILE* out, bool enabled, Clock clock)
+    : total_(std::max<std::int64_t>(total, 1)),
+      out_(out),
+      enabled_(enabled),
+      clock_(std::move(clock)),
+      started_(clock_()) {}
+
+Progress::Progress(std::int64_t total) : Progress(total, stderr, isatty(STDERR_FILENO) == 1) {}
+
+std::string Progress::line(std::int64_t done, std::int64_t total, double seconds_left) {
+  const auto filled =
+      static_cast<int>(bar_width * std::clamp<std::int64_t>(done, 0, total) / std::max<std::int64_t>(total, 1));
+  const auto left = static_cast<long long>(std::ceil(std::max(seconds_left, 0.0)));
+  char time_left[32];
+  std::snprintf(time_left, sizeof time_left, "%lld:%02lld left", left / 60, left % 60);
+  return "frames " + std::to_string(done) + "/" + std::to_string(total) + " [" + std::string(filled, '#') +
+         std::string(bar_width - filled, '.') + "] " + time_left;
+}
+
+void Progress::draw(std::int64_t done, double now) {
+  const double elapsed = now - started_;
+  const double left = done > 0 ? elapsed / done * (total_ - done) : 0;
+  std::string text = line(done, total_, left);
+  // Blank out what a longer earlier line left behind.
+  const std::size_t length = text.size();
+  if (text.size() < drawn_length_) text.append(drawn_length_ - text.size(), ' ');
+  drawn_length_ = length;
+  std::fprintf(out_, "\r%s", text.c_str());
+  std::fflush(out_);
+  last_drawn_ = now;
+  drawn_ = true;
+}
+
+void Progress::update(std::int64_t done) {
+  done_ = done;
+  if (!enabled_) return;
+  const double now = clock_();
+  if (now - started_ <= silent_seconds) return;
+  if (drawn_ && now - last_drawn_ < redraw_seconds && done < total_) return;
+  draw(done, now);
+}
+
+void Progress::finish() {
+  if (!drawn_) return;
+  draw(done_, clock_());
+  std::fputc('\n', out_);
+  std::fflush(out_);
+  drawn_ = false;
+  enabled_ = false;
+}
+
+}  // namespace exporter

@@ -1,0 +1,273 @@
+// The window through SDL 2: one streaming texture that takes the scan-out
+// and is drawn, nearest-neighbour, into the renderer's output once per
+// refresh. Where rendering would run on the processor anyway (no GPU), there
+// is no renderer: the picture is drawn straight into the window surface, only
+// where it changed, which costs a fraction of copying it through a texture.
+#include "frontends/window/window_sdl.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "frontends/window/window_layout.h"
+#include "softpc/keys.h"
+#include "softpc/scan_out_cache.h"
+
+namespace pc {
+
+namespace {
+
+// SDL numbers its scancodes by USB HID usage, as the key translation does.
+static_assert(SDL_SCANCODE_A == keys::usage::a && SDL_SCANCODE_Z == keys::usage::z);
+static_assert(SDL_SCANCODE_1 == keys::usage::digit_1 && SDL_SCANCODE_0 == keys::usage::digit_0);
+static_assert(SDL_SCANCODE_RETURN == keys::usage::enter && SDL_SCANCODE_SLASH == keys::usage::slash);
+static_assert(SDL_SCANCODE_F1 == keys::usage::f1 && SDL_SCANCODE_F12 == keys::usage::f12);
+static_assert(SDL_SCANCODE_PAUSE == keys::usage::pause && SDL_SCANCODE_UP == keys::usage::up);
+static_assert(SDL_SCANCODE_KP_DIVIDE == keys::usage::keypad_divide &&
+              SDL_SCANCODE_KP_PERIOD == keys::usage::keypad_period);
+static_assert(SDL_SCANCODE_NONUSBACKSLASH == keys::usage::non_us_backslash);
+static_assert(SDL_SCANCODE_LCTRL == keys::usage::left_ctrl && SDL_SCANCODE_RGUI == keys::usage::right_gui);
+
+constexpr int pixel_bytes = 4;
+constexpr int row_bytes = screen_width * pixel_bytes;
+
+// An OpenGL renderer on a software rasteriser (Mesa's llvmpipe or softpipe,
+// as on a machine or X server without a GPU) costs a large share of a core
+// for each frame.
+bool renders_on_cpu_through_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  constexpr unsigned gl_renderer_name = 0x1F01;  // GL_RENDERER
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = get_string ? reinterpret_cast<const char*>(get_string(gl_renderer_name)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
+// SDL's video drivers that put a picture before a person, in SDL's order:
+// not the offscreen and dummy ones, which SDL would fall back to where there
+// is no display, nor Wayland where no compositor is named (its library would
+// print to stderr on the way to failing).
+std::string displaying_drivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !SDL_getenv("WAYLAND_DISPLAY")) continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
+
+// Pixels laid out as the scan-out's 0xAARRGGBB words, alpha unused.
+bool takes_scan_out_pixels(const SDL_PixelFormat* format) {
+  return format->BytesPerPixel == pixel_bytes && format->Rmask == 0x00FF0000 && format->Gmask == 0x0000FF00 &&
+         format->Bmask == 0x000000FF;
+}
+
+}  // namespace
+
+struct Window::Impl {
+  bool sdl_started = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+
+  // Without a renderer: the window surface, what it holds, and a picture
+  // for scaling when the surface cannot take it at a whole scale.
+  bool on_surface = false;
+  ScanOutCache picture;
+  SDL_Surface* drawn_surface = nullptr;
+  int drawn_width = 0, drawn_height = 0;
+  SDL_Surface* staging = nullptr;
+
+  ~Impl() {
+    if (staging) SDL_FreeSurface(staging);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl_started) SDL_Quit();
+  }
+
+  void toggle_full_screen() {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    drawn_surface = nullptr;
+  }
+
+  // SDL makes the window surface anew when the window's size changes, and
+  // may hand out the same address and size again: what it holds is unknown.
+  void window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        drawn_surface = nullptr;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void key_down(const SDL_KeyboardEvent& event, Keyboard& keyboard) {
+    SDL_Scancode scancode = event.keysym.scancode;
+    Uint16 mod = event.keysym.mod;
+    bool alt = mod & KMOD_ALT;
+    // The window's own keys; a held key toggles once.
+    if (scancode == SDL_SCANCODE_F11 || (alt && scancode == SDL_SCANCODE_RETURN)) {
+      if (!event.repeat) toggle_full_screen();
+      return;
+    }
+    keys::KeyPress press;
+    press.usage = static_cast<std::uint16_t>(scancode);
+    press.shift = mod & KMOD_SHIFT;
+    press.ctrl = mod & KMOD_CTRL;
+    press.alt = alt;
+    press.caps_lock = mod & KMOD_CAPS;
+    press.num_lock = mod & KMOD_NUM;
+    std::optional<Keystroke> key = keys::translate(press);
+    if (!key) return;
+    if (*key == keys::break_keystroke) keyboard.clear();
+    keyboard.push(*key);  // a full buffer loses it, as the BIOS does with a beep
+  }
+
+  void present_on_surface(const Machine& machine) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return;
+    PictureRect rect = picture_rect(surface->w, surface->h);
+    int scale = rect.width / screen_width;
+    bool whole_scale = scale >= 1 && rect.width == scale * screen_width && rect.height == scale * screen_height;
+    if (!whole_scale || !takes_scan_out_pixels(surface->format)) {
+      present_scaled(machine, surface, rect);
+      return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    // A new or resized surface holds nothing of the last picture.
+    if (surface != drawn_surface || surface->w != drawn_width || surface->h != drawn_height) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      picture.forget();
+      drawn_surface = surface;
+      drawn_width = surface->w;
+      drawn_height = surface->h;
+    }
+    auto* top = static_cast<unsigned char*>(surface->pixels) + static_cast<std::ptrdiff_t>(rect.y) * surface->pitch;
+    picture.draw(machine, {reinterpret_cast<std::uint32_t*>(top) + rect.x, surface->pitch / pixel_bytes, scale});
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window);
+  }
+
+  // A window smaller than the picture, or pixels of another layout: SDL
+  // converts and scales a whole picture.
+  void present_scaled(const Machine& machine, SDL_Surface* surface, const PictureRect& rect) {
+    if (!staging)
+      staging = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!staging) return;
+    picture.forget();
+    picture.draw(machine, {static_cast<std::uint32_t*>(staging->pixels), staging->pitch / pixel_bytes, 1});
+    drawn_surface = nullptr;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_BlitScaled(staging, nullptr, surface, &target);
+    SDL_UpdateWindowSurface(window);
+  }
+
+  void present_through_texture(const Machine& machine) {
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) return;
+    if (pitch == row_bytes) {
+      machine.scan_out(static_cast<std::uint32_t*>(locked));
+    } else {
+      picture.forget();
+      picture.draw(machine, {static_cast<std::uint32_t*>(locked), pitch / pixel_bytes, 1});
+    }
+    SDL_UnlockTexture(texture);
+
+    int output_width = 0, output_height = 0;
+    SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
+    PictureRect rect = picture_rect(output_width, output_height);
+    SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+  }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() = default;
+
+std::string Window::open(const char* title) {
+  // Signals are the program's own business, not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    std::string drivers = displaying_drivers();
+    if (drivers.empty()) return "no display found: SDL has no driver for one";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display found: ") + SDL_GetError();
+  impl_->sdl_started = true;
+  impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width, screen_height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!impl_->window) return SDL_GetError();
+  SDL_SetWindowMinimumSize(impl_->window, screen_width, screen_height);
+  // No vsync: the retrace clock sets the pace, and a hidden window must not stall it.
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept as it is.
+  bool chosen_by_user = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (impl_->renderer && !chosen_by_user && renders_on_cpu_through_gl(impl_->renderer)) {
+    SDL_DestroyRenderer(impl_->renderer);
+    impl_->renderer = nullptr;
+    // The window surface goes to the window system as shared memory, not through GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    impl_->on_surface = true;
+  } else {
+    if (!impl_->renderer) return SDL_GetError();
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       screen_width, screen_height);
+    if (!impl_->texture) return SDL_GetError();
+    SDL_SetTextureScaleMode(impl_->texture, SDL_ScaleModeNearest);
+    // The picture is opaque: copied, never blended.
+    SDL_SetTextureBlendMode(impl_->texture, SDL_BLENDMODE_NONE);
+  }
+  // Keys are read as key presses; composed text is not wanted.
+  SDL_StopTextInput();
+  return {};
+}
+
+void Window::present(const Machine& machine) {
+  if (!is_visible()) return;
+  if (impl_->on_surface)
+    impl_->present_on_surface(machine);
+  else
+    impl_->present_through_texture(machine);
+}
+
+bool Window::pump_events(Keyboard& keyboard) {
+  bool close = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT)
+      close = true;
+    else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+      close = true;
+    else if (event.type == SDL_WINDOWEVENT)
+      impl_->window_event(event.window);
+    else if (event.type == SDL_KEYDOWN)
+      impl_->key_down(event.key, keyboard);
+  }
+  return close;
+}
+
+bool Window::is_visible() const {
+  return !(SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+}  // namespace pc

@@ -1,0 +1,42 @@
+// The software PC's monitor and keyboard on the host: a desktop window that
+// shows the scan-out and takes key presses. The window system stays behind
+// this header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "softpc/keyboard.h"
+#include "softpc/machine.h"
+
+namespace pc {
+
+class Window {
+ public:
+  Window();
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens a 640x480 window titled `title`. Returns an empty string, or why
+  // no window could be opened.
+  std::string open(const char* title);
+
+  // Shows the machine's picture now, scaled by whole multiples where the
+  // window allows. Does nothing while the window cannot be seen.
+  void present(const Machine& machine);
+
+  // Handles what the window system has sent: key presses become keystrokes
+  // in `keyboard`, F11 and Alt+Enter switch full screen. True when the
+  // window was asked to close.
+  bool pump_events(Keyboard& keyboard);
+
+  // False while the window is minimised or hidden.
+  bool is_visible() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc

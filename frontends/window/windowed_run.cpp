@@ -1,0 +1,105 @@
+#include "frontends/window/windowed_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "frontends/window/window_sdl.h"
+#include "softpc/clock.h"
+#include "softpc/input_status.h"
+#include "softpc/program.h"
+
+namespace windowed {
+
+namespace {
+
+constexpr int signal_status_base = 128;
+constexpr int no_window_status = 1;
+constexpr int closed_status = 0;
+constexpr int stdout_fd = 1;
+
+volatile std::sig_atomic_t caught_signal = 0;
+
+extern "C" void note_signal(int number) { caught_signal = number; }
+
+void install_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  // The first signal asks for a clean end at the next frame; should the
+  // program be stuck before it gets there, a second one ends it outright.
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  // A closed pipe on standard output is a failed write, not the end.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void end_if_signalled() {
+  if (caught_signal) throw pc::ProcessExit{signal_status_base + caught_signal};
+}
+
+// As DOS does: the bytes go out unchanged and a failed write is ignored. A
+// signal ends a write that waits on a full pipe, and the program with it.
+void write_stdout(const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(stdout_fd, bytes, count);
+    if (written < 0) {
+      if (errno != EINTR) return;
+      end_if_signalled();
+      continue;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+std::int64_t retrace_start(std::int64_t frame) {
+  return pc::line_start_time(frame * pc::lines_per_frame + pc::lines_per_frame - pc::retrace_lines);
+}
+
+}  // namespace
+
+int run(const Options& options) {
+  install_signal_handlers();
+  pc::Window window;
+  std::string failure = window.open("advert");
+  if (!failure.empty()) {
+    std::fprintf(stderr,
+                 "advert: cannot open a window (%s); without a display, advert-export writes the "
+                 "frames as pictures: advert-export --frame N -o FILE.png\n",
+                 failure.c_str());
+    return no_window_status;
+  }
+  if (caught_signal) return signal_status_base + caught_signal;
+
+  pc::MonotonicClock clock;
+  pc::Machine machine(clock);
+  if (!isatty(stdout_fd)) machine.redirected_stdout = write_stdout;
+
+  auto take_events = [&](pc::Machine& m) {
+    end_if_signalled();
+    if (window.pump_events(m.keyboard)) throw pc::ProcessExit{closed_status};
+    end_if_signalled();
+  };
+  // Keys typed while the window opened reach the buffer before the message
+  // is printed, so that a Ctrl+C there ends the program as on DOS.
+  machine.after_mode_set = [&](pc::Machine& m) {
+    take_events(m);
+    window.present(m);
+  };
+  machine.on_retrace = [&](pc::Machine& m) {
+    take_events(m);
+    if (!window.is_visible()) return;
+    window.present(m);
+    if (options.on_presented) {
+      std::int64_t retrace = m.status.last_retrace_frame();
+      options.on_presented(m, FrameTiming{retrace, retrace_start(retrace), clock.now()});
+    }
+  };
+  return pc::run_program(machine);
+}
+
+}  // namespace windowed

@@ -1,0 +1,402 @@
+// Build-time generator: reads uncompressed 8x16 PSF fonts (PSF1 or PSF2)
+// that carry a Unicode table, picks a glyph for each of the 256 characters
+// of code page 437 and writes them as C++ source defining pc::console_font.
+//
+// Usage: font_gen OUTPUT.cpp FONT.psf NAME [FONT.psf NAME]...
+// The first font is the main one; the others, best of the same design, supply
+// the characters it lacks. NAME is how a font is named in messages.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t glyph_rows = 16;
+using Glyph = std::array<std::uint8_t, glyph_rows>;
+using Bytes = std::vector<std::uint8_t>;
+
+// A glyph's first code point in the Unicode table is what it depicts; the
+// ones after it may be approximations (Terminus lists its arrows for the
+// triangles it lacks), so a glyph listed first in any font wins.
+struct Mapping {
+  std::size_t glyph;  // index into Font::glyphs
+  char32_t first;     // the glyph's first code point
+};
+
+struct Font {
+  std::string name;
+  std::vector<Glyph> glyphs;
+  std::map<char32_t, Mapping> glyph_of;
+
+  void add(char32_t cp, std::size_t glyph, std::optional<char32_t>& first) {
+    if (!first) first = cp;
+    glyph_of.try_emplace(cp, Mapping{glyph, *first});
+  }
+};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::cerr << "font_gen: " << what << '\n';
+  std::exit(1);
+}
+
+Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot open " + path);
+  Bytes data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) fail("cannot read " + path);
+  return data;
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+         std::uint32_t{b[at + 3]} << 24;
+}
+
+void need(const Bytes& b, std::size_t end, const char* what) {
+  if (end > b.size()) fail(std::string("font file is truncated in its ") + what);
+}
+
+Font parse_psf1(const Bytes& b) {
+  need(b, 4, "header");
+  const std::uint8_t mode = b[2];
+  const std::uint8_t height = b[3];
+  if (height != glyph_rows) fail("PSF1 glyphs are " + std::to_string(height) + " rows high, not 16");
+  const std::size_t count = (mode & 0x01) ? 512 : 256;
+  if ((mode & 0x06) == 0) fail("PSF1 font has no Unicode table");
+
+  Font font;
+  std::size_t at = 4;
+  need(b, at + count * glyph_rows, "glyphs");
+  for (std::size_t i = 0; i < count; ++i) {
+    Glyph g{};
+    for (std::size_t r = 0; r < glyph_rows; ++r) g[r] = b[at++];
+    font.glyphs.push_back(g);
+  }
+  // Per glyph: UCS-2 values, 0xFFFE before each multi-character sequence,
+  // 0xFFFF at the end. Sequences are not single code points: skip them.
+  for (std::size_t i = 0; i < count; ++i) {
+    bool in_sequence = false;
+    std::optional<char32_t> first;
+    for (;;) {
+      need(b, at + 2, "Unicode table");
+      const char32_t v = char32_t{b[at]} | char32_t{b[at + 1]} << 8;
+      at += 2;
+      if (v == 0xFFFF) break;
+      if (v == 0xFFFE) {
+        in_sequence = true;
+      } else if (!in_sequence) {
+        font.add(v, i, first);
+      }
+    }
+  }
+  return font;
+}
+
+char32_t read_utf8(const Bytes& b, std::size_t& at) {
+  const std::uint8_t lead = b[at++];
+  std::size_t more = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    more = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3;
+    cp = lead & 0x07;
+  } else {
+    fail("bad UTF-8 in the PSF2 Unicode table");
+  }
+  need(b, at + more, "Unicode table");
+  for (std::size_t k = 0; k < more; ++k) {
+    const std::uint8_t c = b[at++];
+    if ((c & 0xC0) != 0x80) fail("bad UTF-8 in the PSF2 Unicode table");
+    cp = cp << 6 | (c & 0x3F);
+  }
+  return cp;
+}
+
+Font parse_psf2(const Bytes& b) {
+  need(b, 32, "header");
+  const std::uint32_t header_size = le32(b, 8);
+  const std::uint32_t flags = le32(b, 12);
+  const std::uint32_t count = le32(b, 16);
+  const std::uint32_t bytes_per_glyph = le32(b, 20);
+  const std::uint32_t height = le32(b, 24);
+  const std::uint32_t width = le32(b, 28);
+  if (height != glyph_rows) fail("PSF2 glyphs are " + std::to_string(height) + " rows high, not 16");
+  if (width == 0 || width > 8) fail("PSF2 glyphs are " + std::to_string(width) + " pixels wide, not 8");
+  if (bytes_per_glyph != glyph_rows) fail("PSF2 glyph size does not match 16 rows of one byte");
+  if ((flags & 0x01) == 0) fail("PSF2 font has no Unicode table");
+  if (count == 0 || count > 0x10000) fail("PSF2 glyph count is implausible");
+
+  Font font;
+  std::size_t at = header_size;
+  need(b, at + std::size_t{count} * glyph_rows, "glyphs");
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Glyph g{};
+    for (std::size_t r = 0; r < glyph_rows; ++r) g[r] = b[at++];
+    font.glyphs.push_back(g);
+  }
+  // Per glyph: UTF-8 code points, 0xFE before each sequence, 0xFF at the end.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    bool in_sequence = false;
+    std::optional<char32_t> first;
+    for (;;) {
+      need(b, at + 1, "Unicode table");
+      const std::uint8_t c = b[at];
+      if (c == 0xFF) {
+        ++at;
+        break;
+      }
+      if (c == 0xFE) {
+        ++at;
+        in_sequence = true;
+        continue;
+      }
+      const char32_t cp = read_utf8(b, at);
+      if (!in_sequence) font.add(cp, i, first);
+    }
+  }
+  return font;
+}
+
+Font parse_psf(const Bytes& b) {
+  if (b.size() >= 2 && b[0] == 0x36 && b[1] == 0x04) return parse_psf1(b);
+  if (b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86) return parse_psf2(b);
+  fail("not a PSF font (a .gz font must be decompressed first)");
+}
+
+// Code page 437 as a PC shows it: 01h-1Fh and 7Fh are the graphic characters.
+constexpr std::array<char32_t, 256> cp437 = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00h
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08h
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10h
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18h
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20h
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28h
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30h
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38h
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40h
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48h
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50h
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58h
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60h
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68h
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70h
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78h
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88h
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98h
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8h
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8h
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8h
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8h
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8h
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
+};
+
+// Characters that fonts commonly carry under another code point that looks
+// the same (Greek letters doubling as symbols, and the like).
+struct Lookalike {
+  char32_t wanted;
+  std::array<char32_t, 3> instead;
+};
+constexpr Lookalike lookalikes[] = {
+    {0x00B5, {0x03BC}},          // micro sign: Greek mu
+    {0x03A9, {0x2126}},          // Omega: ohm sign
+    {0x03A3, {0x2211}},          // Sigma: n-ary summation
+    {0x03B5, {0x2208}},          // epsilon: element of
+    {0x03C6, {0x0278, 0x2205}},  // phi: Latin phi, empty set
+    {0x00DF, {0x03B2}},          // sharp s: Greek beta
+    {0x2219, {0x00B7, 0x2022}},  // bullet operator: middle dot, bullet
+    {0x00B7, {0x2219}},          // middle dot: bullet operator
+    {0x2022, {0x2219, 0x00B7}},  // bullet: bullet operator, middle dot
+    {0x25BA, {0x25B6}},          // right-pointing pointer: triangle
+    {0x25C4, {0x25C0}},          // left-pointing pointer: triangle
+    {0x25AC, {0x2582}},          // black rectangle: lower quarter block
+    {0x25A0, {0x25AA}},          // black square: small square
+    {0x221F, {0x2514}},          // right angle: box corner
+    {0x2310, {0x00AC}},          // reversed not sign: not sign
+    {0x2261, {0x2630}},          // identical to: trigram
+};
+
+// Box drawing lines: the weight of each arm (0 none, 1 light, 2 double),
+// packed as up, right, down, left nibbles.
+struct BoxShape {
+  char32_t cp;
+  std::uint16_t arms;
+};
+constexpr BoxShape box_shapes[] = {
+    {0x2500, 0x0101}, {0x2502, 0x1010}, {0x250C, 0x0110}, {0x2510, 0x0011}, {0x2514, 0x1100}, {0x2518, 0x1001},
+    {0x251C, 0x1110}, {0x2524, 0x1011}, {0x252C, 0x0111}, {0x2534, 0x1101}, {0x253C, 0x1111}, {0x2550, 0x0202},
+    {0x2551, 0x2020}, {0x2552, 0x0210}, {0x2553, 0x0120}, {0x2554, 0x0220}, {0x2555, 0x0012}, {0x2556, 0x0021},
+    {0x2557, 0x0022}, {0x2558, 0x1200}, {0x2559, 0x2100}, {0x255A, 0x2200}, {0x255B, 0x1002}, {0x255C, 0x2001},
+    {0x255D, 0x2002}, {0x255E, 0x1210}, {0x255F, 0x2120}, {0x2560, 0x2220}, {0x2561, 0x1012}, {0x2562, 0x2021},
+    {0x2563, 0x2022}, {0x2564, 0x0212}, {0x2565, 0x0121}, {0x2566, 0x0222}, {0x2567, 0x1202}, {0x2568, 0x2101},
+    {0x2569, 0x2202}, {0x256A, 0x1212}, {0x256B, 0x2121}, {0x256C, 0x2222},
+};
+
+std::optional<std::uint16_t> box_arms(char32_t cp) {
+  for (const auto& s : box_shapes)
+    if (s.cp == cp) return s.arms;
+  return std::nullopt;
+}
+
+// A box piece with arms in the same directions, differing in as few weights
+// as possible, so that lines still join up where the font lacks the mixed
+// single/double pieces.
+std::optional<char32_t> closest_box_piece(const std::vector<Font>& fonts, char32_t cp) {
+  const auto arms = box_arms(cp);
+  if (!arms) return std::nullopt;
+  std::optional<char32_t> best;
+  int best_distance = 5;
+  for (const auto& s : box_shapes) {
+    bool present = false;
+    for (const Font& font : fonts) present = present || font.glyph_of.contains(s.cp);
+    if (!present) continue;
+    int distance = 0;
+    bool same_directions = true;
+    for (int shift = 0; shift < 16; shift += 4) {
+      const int a = (*arms >> shift) & 0xF;
+      const int b = (s.arms >> shift) & 0xF;
+      if ((a == 0) != (b == 0)) same_directions = false;
+      if (a != b) ++distance;
+    }
+    if (same_directions && distance < best_distance) {
+      best = s.cp;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+std::string hex(std::uint32_t v, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(v));
+  return buf;
+}
+
+std::string code_point_name(char32_t cp) { return "U+" + hex(cp, 4); }
+
+struct Choice {
+  Glyph glyph{};
+  char32_t looked_up = 0;        // code point the glyph was found under; 0 for a blank
+  char32_t shown = 0;            // code point the glyph depicts
+  const Font* source = nullptr;  // font the glyph comes from
+};
+
+Choice choose(const std::vector<Font>& fonts, std::size_t byte) {
+  const char32_t wanted = cp437[byte];
+  if (byte == 0x00 || byte == 0x20 || byte == 0xFF) return {Glyph{}, wanted, wanted, nullptr};
+  auto from = [&](char32_t cp) -> std::optional<Choice> {
+    for (bool want_first : {true, false}) {
+      for (const Font& font : fonts) {
+        const auto it = font.glyph_of.find(cp);
+        if (it == font.glyph_of.end()) continue;
+        const Mapping& m = it->second;
+        if (want_first && m.first != cp) continue;
+        return Choice{font.glyphs[m.glyph], cp, m.first, &font};
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto c = from(wanted)) return *c;
+  for (const auto& l : lookalikes) {
+    if (l.wanted != wanted) continue;
+    for (char32_t alt : l.instead)
+      if (alt != 0)
+        if (auto c = from(alt)) return *c;
+  }
+  if (auto piece = closest_box_piece(fonts, wanted))
+    if (auto c = from(*piece)) return *c;
+  if (auto c = from(0xFFFD)) return *c;
+  return {Glyph{}, 0, 0, nullptr};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || argc % 2 != 0) {
+    std::cerr << "usage: font_gen OUTPUT.cpp FONT.psf NAME [FONT.psf NAME]...\n";
+    return 2;
+  }
+  const std::string output_path = argv[1];
+  std::vector<Font> fonts;
+  for (int i = 2; i < argc; i += 2) {
+    fonts.push_back(parse_psf(read_file(argv[i])));
+    fonts.back().name = argv[i + 1];
+  }
+
+  std::ostringstream out;
+  out << "// Generated by font_gen from";
+  for (const Font& font : fonts) out << ' ' << font.name;
+  out << "; do not edit.\n"
+      << "#include \"softpc/font/console_font.h\"\n\n"
+      << "namespace pc {\n\n"
+      << "const std::uint8_t console_font[256][16] = {\n";
+  std::vector<std::string> substituted;
+  std::map<const Font*, std::vector<std::string>> supplied;
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const Choice c = choose(fonts, byte);
+    const std::string wanted = code_point_name(cp437[byte]);
+    const std::string label = wanted + " (" + hex(static_cast<std::uint32_t>(byte), 2) + "h)";
+    out << "    {";
+    for (std::size_t r = 0; r < glyph_rows; ++r) out << (r ? ", " : "") << "0x" << hex(c.glyph[r], 2);
+    out << "},  // " << hex(static_cast<std::uint32_t>(byte), 2) << "h " << wanted;
+    if (c.shown != cp437[byte]) {
+      std::string shown = c.looked_up ? code_point_name(c.looked_up) : std::string("blank");
+      if (c.looked_up != c.shown) shown += " (the glyph of " + code_point_name(c.shown) + ")";
+      out << " shown as " << shown;
+      substituted.push_back(label + " -> " + shown);
+    }
+    if (c.source && c.source != &fonts.front()) {
+      out << " from " << c.source->name;
+      supplied[c.source].push_back(label);
+    }
+    out << '\n';
+  }
+  out << "};\n\n}  // namespace pc\n";
+
+  std::ofstream file(output_path, std::ios::binary | std::ios::trunc);
+  file << out.str();
+  file.close();
+  if (!file) fail("cannot write " + output_path);
+
+  const std::string& main_name = fonts.front().name;
+  for (const auto& [font, labels] : supplied) {
+    std::cout << "console font: " << labels.size() << " characters that " << main_name << " lacks come from "
+              << font->name << ':';
+    for (const auto& l : labels) std::cout << ' ' << l;
+    std::cout << '\n';
+  }
+  if (substituted.empty()) {
+    std::cout << "console font: every code page 437 character has its own glyph\n";
+  } else {
+    std::cout << "console font: " << substituted.size()
+              << " code page 437 characters have no glyph and are shown as another:\n";
+    for (const auto& s : substituted) std::cout << "  " << s << '\n';
+  }
+  return 0;
+}
