@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontends/export/gif_writer.h"
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "frontends/export/loop_timing.h"
 #include "softpc/machine.h"
@@ -24,7 +24,7 @@ namespace {
 template <typename Shown>
 void run_loop(Shown shown) {
   exporter::FramePlan plan(exporter::loop_first_frame, exporter::loop_last_frame);
-  exporter::run_frames(0, exporter::loop_last_frame, [&](std::int64_t frame, const pc::Machine& machine) {
+  pc::run_headless(0, exporter::loop_last_frame, [&](std::int64_t frame, const pc::Machine& machine) {
     std::int64_t index = plan.index_of(frame);
     if (index >= 0) shown(machine, plan[index].delay_cs);
   });

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "tests/support/reference.h"
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   std::int64_t settled_frame = -1;
   auto started = std::chrono::steady_clock::now();
 
-  exporter::run_frames(first_steady_frame, frames, [&](std::int64_t frame, const pc::Machine& machine) {
+  pc::run_headless(first_steady_frame, frames, [&](std::int64_t frame, const pc::Machine& machine) {
     if ((frame - first_steady_frame) % check_every != 0 && frame != frames) return;
     std::vector<std::uint8_t> want =
         reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame));

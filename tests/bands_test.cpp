@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
@@ -137,7 +137,7 @@ TEST_F(PlaneFixture, InitialPattern) {
 // A whole run, frame by frame, against the plain rendering of the steady shapes.
 TEST(EffectPlane, EqualsSteadyShapesFromFrame220On) {
   std::int64_t checked = 0;
-  exporter::run_frames(1, 2400, [&](std::int64_t n, const pc::Machine& m) {
+  pc::run_headless(1, 2400, [&](std::int64_t n, const pc::Machine& m) {
     std::vector<std::uint8_t> want = reference::steady_plane(reference::frame_phase_a(n), reference::frame_phase_b(n));
     bool equal = std::equal(want.begin(), want.end(), m.memory.planes[3]);
     if (n == 219) {
@@ -151,7 +151,7 @@ TEST(EffectPlane, EqualsSteadyShapesFromFrame220On) {
 }
 
 TEST(EffectPlane, StaysSteadyOverALongRun) {
-  exporter::run_frames(220, 60000, [&](std::int64_t n, const pc::Machine& m) {
+  pc::run_headless(220, 60000, [&](std::int64_t n, const pc::Machine& m) {
     if (n % 997 != 0 && n != 60000) return;
     std::vector<std::uint8_t> want = reference::steady_plane(reference::frame_phase_a(n), reference::frame_phase_b(n));
     ASSERT_TRUE(std::equal(want.begin(), want.end(), m.memory.planes[3])) << "frame " << n;
@@ -172,7 +172,7 @@ TEST(EffectPlane, WidthsRepeatEvery2048Frames) {
   }
   // And the drawn planes agree, frame 2049 with frame 1 of a run started at steady state.
   std::vector<std::uint8_t> at_300, at_2348;
-  exporter::run_frames(300, 2348, [&](std::int64_t n, const pc::Machine& m) {
+  pc::run_headless(300, 2348, [&](std::int64_t n, const pc::Machine& m) {
     if (n == 300) at_300.assign(m.memory.planes[3], m.memory.planes[3] + 38400);
     if (n == 2348) at_2348.assign(m.memory.planes[3], m.memory.planes[3] + 38400);
   });

@@ -7,7 +7,7 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "softpc/clock.h"
 #include "softpc/font/console_font.h"
@@ -67,7 +67,7 @@ struct SteadyStill : ::testing::Test {
   std::vector<std::uint8_t> planes;
 
   void SetUp() override {
-    exporter::run_frames(frame, frame, [&](std::int64_t, const pc::Machine& m) {
+    pc::run_headless(frame, frame, [&](std::int64_t, const pc::Machine& m) {
       pixels = exporter::screen_pixels(m);
       planes = exporter::screen_planes(m);
     });

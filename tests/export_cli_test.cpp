@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/png_reading.h"
@@ -66,7 +66,7 @@ ExportRun run_export(const std::vector<std::string>& args, const fs::path& dir) 
 // The headless screens after the given frames.
 std::vector<std::vector<std::uint32_t>> stills(const std::vector<std::int64_t>& frames) {
   std::vector<std::vector<std::uint32_t>> result(frames.size());
-  exporter::run_frames(frames.front(), frames.back(), [&](std::int64_t frame, const pc::Machine& machine) {
+  pc::run_headless(frames.front(), frames.back(), [&](std::int64_t frame, const pc::Machine& machine) {
     for (std::size_t i = 0; i < frames.size(); ++i)
       if (frames[i] == frame) result[i] = exporter::screen_pixels(machine);
   });

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow/flow.h"
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "frontends/window/window_layout.h"
 #include "softpc/clock.h"
 #include "softpc/input_status.h"
@@ -71,7 +71,7 @@ TEST(ScanOutCache, KeepsUpWithTheAnimationFrameByFrame) {
   for (int scale : {1, 2, 3}) {
     pc::ScanOutCache cache;
     Canvas canvas(scale);
-    exporter::run_frames(0, 300, [&](std::int64_t frame, const pc::Machine& machine) {
+    pc::run_headless(0, 300, [&](std::int64_t frame, const pc::Machine& machine) {
       cache.draw(machine, canvas.target());
       if (frame % 37 == 0 || frame == 300)
         canvas.expect_equals(scan_out(machine), ("frame " + std::to_string(frame)).c_str());

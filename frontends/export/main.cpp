@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontends/export/gif_writer.h"
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/progress.h"
@@ -87,7 +87,7 @@ void export_gif(std::int64_t first, std::int64_t last, int scale, const std::str
   exporter::GifWriter gif(output, pc::screen_width, pc::screen_height, scale);
   std::vector<std::uint8_t> values(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
   exporter::Progress progress(last + 1);
-  exporter::run_frames(0, last, [&](std::int64_t frame, const pc::Machine& machine) {
+  pc::run_headless(0, last, [&](std::int64_t frame, const pc::Machine& machine) {
     progress.update(frame + 1);
     std::int64_t index = plan.index_of(frame);
     if (index < 0) return;
@@ -104,7 +104,7 @@ void export_gif(std::int64_t first, std::int64_t last, int scale, const std::str
 
 void export_still(std::int64_t frame, Format format, int scale, const std::string& output) {
   exporter::Progress progress(frame + 1);
-  exporter::run_frames(0, frame, [&](std::int64_t shown, const pc::Machine& machine) {
+  pc::run_headless(0, frame, [&](std::int64_t shown, const pc::Machine& machine) {
     progress.update(shown + 1);
     if (shown != frame) return;
     if (format == Format::png) {

@@ -9,6 +9,7 @@
 
 #include "frontends/window/window_sdl.h"
 #include "softpc/clock.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/input_status.h"
 #include "softpc/program.h"
 
@@ -76,21 +77,13 @@ int run(const Options& options) {
   if (caught_signal) return signal_status_base + caught_signal;
 
   pc::MonotonicClock clock;
-  pc::Machine machine(clock);
-  if (!isatty(stdout_fd)) machine.redirected_stdout = write_stdout;
-
   auto take_events = [&](pc::Machine& m) {
     end_if_signalled();
     if (window.pump_events(m.keyboard)) throw pc::ProcessExit{closed_status};
     end_if_signalled();
   };
-  // Keys typed while the window opened reach the buffer before the message
-  // is printed, so that a Ctrl+C there ends the program as on DOS.
-  machine.after_mode_set = [&](pc::Machine& m) {
-    take_events(m);
-    window.present(m);
-  };
-  machine.on_retrace = [&](pc::Machine& m) {
+  // Every frame until the user ends the program, each shown at its retrace.
+  auto show = [&](std::int64_t, pc::Machine& m) {
     take_events(m);
     if (!window.is_visible()) return;
     window.present(m);
@@ -99,7 +92,15 @@ int run(const Options& options) {
       options.on_presented(m, FrameTiming{retrace, retrace_start(retrace), clock.now()});
     }
   };
-  return pc::run_program(machine);
+  return pc::run_frames(clock, pc::FrameRange{}, show, [&](pc::Machine& machine) {
+    if (!isatty(stdout_fd)) machine.redirected_stdout = write_stdout;
+    // Keys typed while the window opened reach the buffer before the message
+    // is printed, so that a Ctrl+C there ends the program as on DOS.
+    machine.after_mode_set = [&](pc::Machine& m) {
+      take_events(m);
+      window.present(m);
+    };
+  });
 }
 
 }  // namespace windowed

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
@@ -114,7 +114,7 @@ TEST(AdvertCom, EveryFrameEqualsTheHostedProgramsFrame) {
   });
 
   std::int64_t compared = 0;
-  exporter::run_frames(0, last_compared_frame, [&](std::int64_t n, const pc::Machine& hosted) {
+  pc::run_headless(0, last_compared_frame, [&](std::int64_t n, const pc::Machine& hosted) {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(dos.step()) << "ADVERT.COM ended before frame " << n;
     ASSERT_EQ(dos_frame, n);
@@ -159,7 +159,7 @@ TEST(AdvertCom, KeyWaitingAtStartDrawsExactlyOneFrame) {
 
   // The one frame is the hosted program's first, drawn with phases 0 and 10.
   std::optional<ScreenState> first_frame;
-  exporter::run_frames(1, 1, [&](std::int64_t, const pc::Machine& m) { first_frame = ScreenState::of(m); });
+  pc::run_headless(1, 1, [&](std::int64_t, const pc::Machine& m) { first_frame = ScreenState::of(m); });
   ASSERT_TRUE(dos.last_graphics_screen && first_frame);
   std::optional<std::string> diff = difference(*dos.last_graphics_screen, *first_frame);
   EXPECT_FALSE(diff) << *diff;

@@ -1,13 +1,13 @@
 // Runs a .COM program frame by frame on a fresh software PC with a virtual
-// clock, the way exporter::run_frames runs the hosted program, but pausing
-// after each frame so that the two can be compared in step.
+// clock on the same frame schedule as the hosted program, pausing after each
+// frame so that the two can be compared in step.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "frontends/export/headless.h"
 #include "softpc/clock.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "tests/harness/com_runner.h"
 
@@ -15,11 +15,10 @@ namespace com {
 
 class ComFrames {
  public:
-  // Frames are numbered as by exporter::run_frames: frame 0 is the screen
-  // after start-up, frame n >= 1 the screen after the n-th frame's passes. A
-  // keystroke is typed in time for the program to end right after `last_frame`.
-  ComFrames(std::span<const std::uint8_t> image, std::int64_t first_frame, std::int64_t last_frame,
-            exporter::FrameSink sink, bool count_instructions = false);
+  // Frames are numbered as pc::FrameSchedule numbers them; a keystroke is
+  // typed in time for the program to end right after `last_frame`.
+  ComFrames(std::span<const std::uint8_t> image, std::int64_t first_frame, std::int64_t last_frame, pc::FrameSink sink,
+            bool count_instructions = false);
 
   // Runs on until `sink` has been called for the next frame (true) or the
   // program has ended (false).
@@ -36,16 +35,14 @@ class ComFrames {
   pc::VirtualClock clock_;
   pc::Machine machine_{clock_};
   ComRunner runner_;
-  exporter::FrameSink sink_;
-  std::int64_t first_frame_;
-  std::int64_t last_frame_;
-  std::int64_t retraces_ = 0;
+  pc::FrameSink sink_;
+  pc::FrameSchedule schedule_;
   bool shown_ = false;
 };
 
 // Runs the program to the end, calling `sink` for every frame from
 // `first_frame` to `last_frame`.
 Outcome run_frames(std::span<const std::uint8_t> image, std::int64_t first_frame, std::int64_t last_frame,
-                   const exporter::FrameSink& sink);
+                   const pc::FrameSink& sink);
 
 }  // namespace com

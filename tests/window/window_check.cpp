@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dressing/message.h"
-#include "frontends/export/headless.h"
+#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "frontends/window/window_layout.h"
 #include "tests/support/reference.h"
@@ -192,7 +192,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   std::int64_t frame = -1;
   std::size_t differing = 0;
   try {
-    exporter::run_frames(0, last_candidate_frame, [&](std::int64_t n, const pc::Machine& machine) {
+    pc::run_headless(0, last_candidate_frame, [&](std::int64_t n, const pc::Machine& machine) {
       if (shown_plane.empty()) {
         // Only plane 3 changes after start-up: a value can appear if it, or
         // it with bit 3 flipped, is on the first screen.
