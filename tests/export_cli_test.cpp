@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
+#include "softpc/frame_schedule.h"
+#include "tests/support/command_run.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/png_reading.h"
 
@@ -20,23 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ExportRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using command_run::quoted;
+using command_run::slurp;
+using ExportRun = command_run::Outcome;
 
 fs::path make_temp_dir(const char* name) {
   std::string pattern = (fs::path(::testing::TempDir()) / (std::string(name) + "_XXXXXX")).string();
@@ -47,20 +34,9 @@ fs::path make_temp_dir(const char* name) {
 // Runs advert-export with `args`, its output streams into files (so that
 // standard error is not a terminal).
 ExportRun run_export(const std::vector<std::string>& args, const fs::path& dir) {
-  std::string command = quoted(ADVERT_EXPORT_PATH);
-  for (const std::string& arg : args) command.append(" ").append(quoted(arg));
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  command.append(" >").append(quoted(out.string()));
-  command.append(" 2>").append(quoted(err.string()));
-  command.append(" </dev/null");
-  int status = std::system(command.c_str());
-  ExportRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = slurp(out);
-  run.err = slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return run;
+  std::vector<std::string> words{ADVERT_EXPORT_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  return command_run::run(words, dir);
 }
 
 // The headless screens after the given frames.

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "frontends/export/gif_writer.h"
-#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/progress.h"
+#include "frontends/version/version.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 
 namespace {
@@ -37,7 +38,8 @@ constexpr const char* usage_text =
     "                animation, whose end joins its start without a jump\n"
     "  --scale K     draw each pixel as a K x K square, K from 1 to 8 (.png, .gif)\n"
     "  -o FILE       the output file\n"
-    "  --help        this text\n";
+    "  --help        this text\n"
+    "  --version     the program's version\n";
 
 constexpr int largest_scale = 8;
 
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage_text, stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
+    } else if (arg == "--version") {
+      return version::print("advert-export");
     } else if (arg == "--frame") {
       first = last = parse_frame(value());
       animated = false;

@@ -1,0 +1,97 @@
+// What both programs say about themselves (--version, --help) and what
+// advert does with any other argument. advert runs without a display here:
+// none of these may open a window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/command_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using command_run::Outcome;
+
+// Runs `program` with `args` and no display (standard output into
+// `out_target` when given).
+Outcome run(const std::string& program, const std::vector<std::string>& args, const std::string& out_target = "") {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("options_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  Outcome outcome = command_run::run(
+      words, dir, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 30", out_target);
+  fs::remove_all(dir);
+  return outcome;
+}
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+class Version : public ::testing::TestWithParam<Program> {};
+
+TEST_P(Version, NamesTheProgramTheReleaseAndTheCheckout) {
+  const Program& program = GetParam();
+  Outcome r = run(program.path, {"--version"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string first_line = r.out.substr(0, r.out.find('\n'));
+  const std::string release = std::string(program.name) + " " + ADVERT_VERSION;
+  // Built from a git checkout the line names its commit; from a tarball not.
+  if (fs::exists(fs::path(ADVERT_SOURCE_DIR) / ".git")) {
+    EXPECT_EQ(first_line.rfind(release + " (git ", 0), 0u) << first_line;
+    EXPECT_EQ(first_line.back(), ')') << first_line;
+  } else {
+    EXPECT_EQ(first_line, release);
+  }
+  EXPECT_NE(r.out.find("MIT License"), std::string::npos) << r.out;
+}
+
+TEST_P(Version, ExitsOneWhenItCannotBeWritten) {
+  EXPECT_EQ(run(GetParam().path, {"--version"}, "/dev/full").status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Version,
+                         ::testing::Values(Program{"advert", ADVERT_PATH},
+                                           Program{"advert-export", ADVERT_EXPORT_PATH}),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                           return std::string(info.param.name) == "advert" ? "advert" : "advert_export";
+                         });
+
+TEST(AdvertHelp, SaysWhatItDoesAndListsItsOptions) {
+  Outcome r = run(ADVERT_PATH, {"--help"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("usage: advert [--help | --version]\n", 0), 0u) << r.out;
+  for (const char* word : {"--help", "--version", "key", "standard output"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
+}
+
+TEST(AdvertHelp, ExitsOneWhenItCannotBeWritten) { EXPECT_EQ(run(ADVERT_PATH, {"--help"}, "/dev/full").status, 1); }
+
+class AdvertUsageErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(AdvertUsageErrors, ExitTwoWithTheUsageAndNoWindow) {
+  Outcome r = run(ADVERT_PATH, GetParam());
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::size_t end = r.err.find('\n');
+  ASSERT_NE(end, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("advert: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.substr(end + 1), "usage: advert [--help | --version]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdvertUsageErrors,
+                         ::testing::Values(std::vector<std::string>{"x"}, std::vector<std::string>{""},
+                                           std::vector<std::string>{"-h"}, std::vector<std::string>{"--versio"},
+                                           std::vector<std::string>{"--help", "--version"},
+                                           std::vector<std::string>{"--version", "x"}));
+
+}  // namespace
