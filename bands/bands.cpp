@@ -2,10 +2,11 @@
 
 #include "bands/tables.h"
 #include "platform/platform.h"
+#include "platform/program_data.h"
 
 namespace advert {
 
-std::uint32_t centre_pair = 0;
+ADVERT_PROGRAM_DATA std::uint32_t centre_pair = 0;
 
 // The per-row work is written for a 16-bit processor: 16-bit unsigned values,
 // the row's offset as the loop variable, and nothing the compiler would have

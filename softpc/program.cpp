@@ -1,9 +1,15 @@
 #include "softpc/program.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <vector>
 
-#include "bands/bands.h"
 #include "flow/flow.h"
+
+// The program's changing data (platform/program_data.h): the section between
+// these symbols, which the linker makes. Weak, since a program that links
+// the software PC without running the core has no such section.
+extern "C" [[gnu::weak]] unsigned char __start_advert_data[];
+extern "C" [[gnu::weak]] unsigned char __stop_advert_data[];
 
 namespace pc {
 
@@ -11,27 +17,9 @@ namespace {
 
 Machine* running = nullptr;
 
-// The program's changing data items with the values they have in the program
-// file, captured before the first run changes them.
-struct ProgramData {
-  std::uint16_t phase_a, phase_b, video_segment;
-  std::uint32_t centre_pair;
-
-  static ProgramData capture() {
-    return {advert::phase_a, advert::phase_b, advert::video_segment, advert::centre_pair};
-  }
-  void restore() const {
-    advert::phase_a = phase_a;
-    advert::phase_b = phase_b;
-    advert::video_segment = video_segment;
-    advert::centre_pair = centre_pair;
-  }
-};
-
-const ProgramData& stored_data() {
-  static const ProgramData data = ProgramData::capture();
-  return data;
-}
+// The section as the program file holds it, taken during static
+// initialisation, before anything can run the program and change it.
+const std::vector<unsigned char> stored_data(__start_advert_data, __stop_advert_data);
 
 }  // namespace
 
@@ -50,7 +38,7 @@ AttachedMachine::~AttachedMachine() {
 }
 
 int run_program(Machine& machine) {
-  stored_data().restore();
+  std::copy(stored_data.begin(), stored_data.end(), __start_advert_data);
   AttachedMachine attached(machine);
   try {
     advert::start();

@@ -12,14 +12,16 @@ SECTIONS
     *(.text .text.*)
   }
   .rodata : { *(.rodata .rodata.*) }
-  /* DOS does not clear the memory after the file, so zero-initialised data
-     is stored in the file like any other data. */
-  .data : {
-    *(.data .data.*)
-    *(.bss .bss.*)
-    *(COMMON)
-  }
+  /* The data that changes, all of it defined ADVERT_PROGRAM_DATA. DOS does
+     not clear the memory after the file, so data that starts at zero is
+     stored in the file like any other. */
+  .data : { *(advert_data) }
   com_end = .;
+
+  /* Changing data anywhere else would keep the value of an earlier run
+     where the program is run again without being loaded afresh. */
+  .other_data : { *(.data .data.*) *(.bss .bss.*) *(COMMON) }
+  ASSERT(SIZEOF(.other_data) == 0, "changing data must be defined ADVERT_PROGRAM_DATA")
 
   /* Nothing would run static constructors. */
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
