@@ -1,5 +1,6 @@
 #include "frontends/window/windowed_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,7 +94,7 @@ int run(const Options& options) {
     }
   };
   return pc::run_frames(clock, pc::FrameRange{}, show, [&](pc::Machine& machine) {
-    if (!isatty(stdout_fd)) machine.redirected_stdout = write_stdout;
+    if (takes_the_text(stdout_fd)) machine.redirected_stdout = write_stdout;
     // Keys typed while the window opened reach the buffer before the message
     // is printed, so that a Ctrl+C there ends the program as on DOS.
     machine.after_mode_set = [&](pc::Machine& m) {
@@ -101,6 +102,12 @@ int run(const Options& options) {
       window.present(m);
     };
   });
+}
+
+bool takes_the_text(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return false;
+  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
 }
 
 }  // namespace windowed

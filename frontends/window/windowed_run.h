@@ -25,8 +25,15 @@ struct Options {
 // Opens the window, runs the program until it ends and returns the process
 // exit status: the program's own, 0 when the window is closed, 128 + the
 // signal number for SIGINT, SIGTERM or SIGHUP, 1 when no window can be
-// opened (after one line on stderr). Standard output that is not a terminal
-// gets the program's text instead of the screen.
+// opened (after one line on stderr). Standard output that takes the text
+// (see takes_the_text) gets the program's text instead of the screen.
 int run(const Options& options = {});
+
+// Whether the text goes to the file open on `fd` instead of the screen: a
+// regular file or a pipe, what a redirection in the shell makes. A terminal,
+// /dev/null or another device, a socket (a session's journal) or a closed
+// descriptor leaves it on the screen, so that the text shows wherever a
+// launcher points standard output.
+bool takes_the_text(int fd);
 
 }  // namespace windowed

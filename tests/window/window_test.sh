@@ -228,6 +228,21 @@ case $case_name in
     expect_status 0
     "$check" message "$work/stdout" || fail "the file does not hold the text"
     ;;
+  null-device)
+    # Standard output on /dev/null, as launchers often leave it: not a
+    # redirection, so the text shows on the screen.
+    start_x
+    "$advert" >/dev/null 2>"$work/stderr.log" </dev/null &
+    advert_pid=$!
+    pids+=($advert_pid)
+    find_window
+    sleep "$settle"
+    screenshot
+    "$check" picture "$work/shot.xwd" || fail "the screen does not show a frame with the text"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
   closed-pipe)
     # Standard output a pipe whose reader is gone: the write fails, advert goes on.
     start_x
