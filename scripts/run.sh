@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and shows the advertisement in a window.
+# Installs what the window needs, builds advert and shows the advertisement
+# in a window.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-scripts/setup.sh >&2
-exec "$root/build/release/advert"
+scripts/setup.sh window >&2
+exec "$root/build/${ADVERT_PRESET:-release}/advert"

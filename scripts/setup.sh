@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing and configures and builds the
-# release preset. Safe to run again: it only does what is not done yet.
+# Installs the Debian packages that are missing, configures and builds the
+# preset ADVERT_PRESET (release by default). Safe to run again: it only does
+# what is not done yet.
+#   scripts/setup.sh window   the window alone (scripts/packages/window.txt):
+#                             builds build/release/advert
+#   scripts/setup.sh [all]    everything: both programs, ADVERT.COM, the tests
+#                             and benchmarks (window.txt, export.txt, test.txt)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-
-missing=()
-while read -r package; do
-  [[ -z "$package" || "$package" == \#* ]] && continue
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done < scripts/debian-packages.txt
-
-if ((${#missing[@]})); then
-  echo "Installing Debian packages: ${missing[*]}"
-  sudo=()
-  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
-
+what=${1:-all}
 preset=${ADVERT_PRESET:-release}
-[[ -f "build/$preset/build.ninja" ]] || cmake --preset "$preset"
-cmake --build --preset "$preset"
+
+case $what in
+  window)
+    scripts/install-packages.sh window
+    # A build folder that has everything configured already stays so.
+    [[ -f "build/$preset/build.ninja" ]] ||
+      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=OFF -DADVERT_BUILD_TESTS=OFF -DADVERT_BUILD_BENCHMARKS=OFF
+    cmake --build --preset "$preset" --target advert
+    ;;
+  all)
+    scripts/install-packages.sh window export test
+    # Configured again when a build folder was set up for the window alone,
+    # or before g++-multilib was installed: it probes for 16-bit code.
+    if [[ ! -f "build/$preset/build.ninja" ]] ||
+      grep -q '^ADVERT_BUILD_\(EXPORT\|TESTS\|BENCHMARKS\):BOOL=OFF' "build/$preset/CMakeCache.txt"; then
+      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=ON -DADVERT_BUILD_TESTS=ON -DADVERT_BUILD_BENCHMARKS=ON
+    fi
+    cmake --build --preset "$preset"
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [window | all]" >&2
+    exit 2
+    ;;
+esac

@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-scripts/setup.sh
+scripts/setup.sh all
 preset=${ADVERT_PRESET:-release}
 ctest --preset "$preset" -j"$(nproc)"
