@@ -3,6 +3,7 @@
 #include "bands/tables.h"
 #include "platform/platform.h"
 #include "platform/program_data.h"
+#include "platform/screen.h"
 
 namespace advert {
 
@@ -70,8 +71,8 @@ void grow_right_edge(std::uint16_t anchor_offset, std::uint16_t width) { right_e
 void grow_left_edge(std::uint16_t anchor_offset, std::uint16_t width) { left_edge(anchor_offset, width); }
 
 void prepare_effect_plane() {
-  for (std::uint16_t offset = 0; offset < plane_bytes; offset += 4) platform::store32(offset, 0);
-  for (std::uint16_t row = 0; row < plane_bytes; row += row_bytes) {
+  for (std::uint16_t offset = 0; offset < screen::plane_bytes; offset += 4) platform::store32(offset, 0);
+  for (std::uint16_t row = 0; row < screen::plane_bytes; row += screen::plane_row_bytes) {
     platform::store32(row + 0, 0xFFFFFFFF);
     platform::store32(row + 36, 0xFFFFFFFF);
     platform::store32(row + 40, 0xFFFFFFFF);
@@ -86,7 +87,7 @@ void prepare_effect_plane() {
 // running values rather than sharing them with the frame loop's.
 [[gnu::noinline]] void draw_left_band(std::uint16_t phase_a, std::uint16_t phase_b) {
   std::uint16_t sine_phase = phase_b, cosine_phase = phase_a;
-  for (std::uint16_t row = 0; row != plane_bytes; row += row_bytes) {
+  for (std::uint16_t row = 0; row != screen::plane_bytes; row += screen::plane_row_bytes) {
     std::int16_t sine = sine_of(sine_phase);
     sine_phase -= 9;
     cosine_phase += 4;
@@ -96,7 +97,7 @@ void prepare_effect_plane() {
 
 [[gnu::noinline]] void draw_right_band(std::uint16_t phase_a, std::uint16_t phase_b) {
   std::uint16_t sine_phase = phase_b, cosine_phase = phase_a;
-  for (std::uint16_t row = 0; row != plane_bytes; row += row_bytes) {
+  for (std::uint16_t row = 0; row != screen::plane_bytes; row += screen::plane_row_bytes) {
     std::int16_t sine = sine_of(sine_phase);
     sine_phase += 9;
     cosine_phase -= 4;
@@ -116,7 +117,7 @@ void prepare_effect_plane() {
   std::uint16_t sine_phase = phase_b, cosine_phase = phase_a;
   std::uint32_t pair = centre_pair;
   std::uint16_t pair_cosine_phase = static_cast<std::uint16_t>(pair);
-  for (std::uint16_t row = 0; row != plane_bytes; row += row_bytes) {
+  for (std::uint16_t row = 0; row != screen::plane_bytes; row += screen::plane_row_bytes) {
     std::int16_t sine = sine_of(sine_phase);
     sine_phase -= 11;
     cosine_phase += 7;

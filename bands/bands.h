@@ -5,10 +5,6 @@
 
 namespace advert {
 
-inline constexpr std::uint16_t row_bytes = 80;
-inline constexpr std::uint16_t screen_rows = 480;
-inline constexpr std::uint16_t plane_bytes = row_bytes * screen_rows;  // 38,400
-
 // Anchor bytes of the four edges within a row.
 inline constexpr std::uint16_t left_band_anchor = 0;
 inline constexpr std::uint16_t right_band_anchor = 78;

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace advert {
 
 inline constexpr int sine_period = 1024;
 inline constexpr int sine_entries = sine_period + sine_period / 4;  // a quarter more, for cosines
-inline constexpr int mask_entries = 640;
+inline constexpr int mask_entries = screen::width;                  // one per pixel column of a row
 
 template <typename T, int N>
 struct Table {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "frontends/export/gif_writer.h"
-#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "frontends/export/loop_timing.h"
+#include "platform/screen.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 
 namespace {
@@ -54,9 +55,9 @@ void LoopExport(benchmark::State& state) {
   ScratchFolder scratch;
   const std::string output = scratch.path + "/loop.gif";
   const int scale = static_cast<int>(state.range(0));
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+  std::vector<std::uint8_t> values(screen::pixels);
   for (auto _ : state) {
-    exporter::GifWriter gif(output, pc::screen_width, pc::screen_height, scale);
+    exporter::GifWriter gif(output, screen::width, screen::height, scale);
     run_loop([&](const pc::Machine& machine, int delay_cs) {
       exporter::screen_values(machine, values.data());
       gif.add_frame(values.data(), colours_of(machine), delay_cs);
@@ -70,7 +71,7 @@ void LoopExport(benchmark::State& state) {
 BENCHMARK(LoopExport)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LoopRunWithoutEncoding(benchmark::State& state) {
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+  std::vector<std::uint8_t> values(screen::pixels);
   for (auto _ : state) {
     run_loop([&](const pc::Machine& machine, int) {
       exporter::screen_values(machine, values.data());

@@ -5,12 +5,13 @@
 // the build.
 #include "dressing/message.h"
 
+#include "platform/screen.h"
+
 namespace advert {
 
 namespace {
 
-constexpr int screen_rows = 30;
-constexpr int last_row = screen_rows - 1;
+constexpr int last_row = screen::text_rows - 1;
 
 // One line per screen row, 0 to 29. Row 0 must stay empty: the message opens
 // with CR LF there. Rows 1-28 start with a space in column 0; row 29 is
@@ -48,11 +49,12 @@ constexpr const char8_t* source_rows[] = {
     u8"            >>> Palvelemme: PC, Amiga, C-64, Atari ST ja MSX! <<<",
 };
 
-static_assert(sizeof source_rows / sizeof source_rows[0] == screen_rows, "one source line per screen row, 0 to 29");
+static_assert(sizeof source_rows / sizeof source_rows[0] == screen::text_rows,
+              "one source line per screen row, 0 to 29");
 
 // A screen row in code page 437, filled up with spaces.
 struct Row {
-  char cells[message_columns];
+  char cells[screen::text_columns];
   int length;      // characters in the source line
   bool printable;  // nothing but printable ASCII, ä and ö
 };
@@ -78,18 +80,18 @@ constexpr Row encode(const char8_t* text) {
       row.printable = false;
       i += 1;
     }
-    if (row.length < message_columns) row.cells[row.length] = cell;
+    if (row.length < screen::text_columns) row.cells[row.length] = cell;
   }
   return row;
 }
 
 struct Screen {
-  Row rows[screen_rows];
+  Row rows[screen::text_rows];
 };
 
 constexpr Screen encode_screen() {
   Screen screen{};
-  for (int r = 0; r < screen_rows; ++r) screen.rows[r] = encode(source_rows[r]);
+  for (int r = 0; r < screen::text_rows; ++r) screen.rows[r] = encode(source_rows[r]);
   return screen;
 }
 
@@ -129,7 +131,7 @@ struct Quotes {
 
 constexpr Quotes find_quotes() {
   Quotes quotes;
-  for (int r = 0; r < screen_rows; ++r)
+  for (int r = 0; r < screen::text_rows; ++r)
     for (char cell : screen.rows[r].cells)
       if (cell == '\'') {
         if (quotes.count++ == 0) quotes.first_row = r;
@@ -143,7 +145,7 @@ constexpr Quotes quotes = find_quotes();
 static_assert(screen.rows[0].length == 0, "row 0 stays empty: the message opens with CR LF");
 static_assert(every_row(0, last_row, [](const Row& row) { return row.printable; }),
               "a row holds something other than printable ASCII, ä and ö");
-static_assert(every_row(1, last_row - 1, [](const Row& row) { return row.length <= message_columns; }),
+static_assert(every_row(1, last_row - 1, [](const Row& row) { return row.length <= screen::text_columns; }),
               "a row is longer than 80 characters and would push the rest down");
 static_assert(every_row(1, last_row - 1, [](const Row& row) { return row.cells[0] == ' '; }),
               "rows 1-28 keep column 0 free");

@@ -4,13 +4,14 @@
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "platform/program_data.h"
+#include "platform/screen.h"
 #include "platform/vga_regs.h"
 
 namespace advert {
 
 ADVERT_PROGRAM_DATA std::uint16_t phase_a = 0;
 ADVERT_PROGRAM_DATA std::uint16_t phase_b = 10;
-ADVERT_PROGRAM_DATA std::uint16_t video_segment = vga::video_segment_graphics;
+ADVERT_PROGRAM_DATA std::uint16_t video_segment = screen::video_segment;
 
 void wait_retrace_end() {
   while (!(platform::in8(vga::input_status_1_port) & vga::status_vertical_retrace)) {

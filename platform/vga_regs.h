@@ -45,9 +45,6 @@ inline constexpr std::uint8_t dac_component_mask = 0x3F;  // 6-bit components
 inline constexpr std::uint8_t status_display_disabled = 0x01;
 inline constexpr std::uint8_t status_vertical_retrace = 0x08;
 
-// Video memory.
-inline constexpr std::uint16_t video_segment_graphics = 0xA000;
-
 // BIOS video modes.
 inline constexpr std::uint8_t mode_text_80x25 = 0x03;
 inline constexpr std::uint8_t mode_640x480x16 = 0x12;

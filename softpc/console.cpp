@@ -11,8 +11,8 @@ constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t line_feed_char = 0x0A;
 constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t bell = 0x07;
-constexpr std::size_t text_row_bytes = console_row_bytes * cell_height;
-constexpr std::size_t screen_bytes = text_row_bytes * console_rows;
+constexpr std::size_t text_row_bytes = screen::plane_row_bytes * screen::cell_height;
+constexpr std::size_t screen_bytes = text_row_bytes * screen::text_rows;
 }  // namespace
 
 void Console::put(std::uint8_t character, VideoMemory& memory) {
@@ -30,7 +30,7 @@ void Console::put(std::uint8_t character, VideoMemory& memory) {
       return;
     default:
       draw_glyph(character, memory);
-      if (++column == console_columns) {
+      if (++column == screen::text_columns) {
         column = 0;
         line_feed(memory);
       }
@@ -40,14 +40,14 @@ void Console::put(std::uint8_t character, VideoMemory& memory) {
 void Console::draw_glyph(std::uint8_t character, VideoMemory& memory) const {
   const std::uint8_t* glyph = console_font[character];
   std::size_t offset = row * text_row_bytes + column;
-  for (int line = 0; line < cell_height; ++line, offset += console_row_bytes) {
-    for (int plane = 0; plane < plane_count; ++plane)
+  for (int line = 0; line < screen::cell_height; ++line, offset += screen::plane_row_bytes) {
+    for (int plane = 0; plane < screen::plane_count; ++plane)
       memory.planes[plane][offset] = (text_colour >> plane) & 1 ? glyph[line] : 0;
   }
 }
 
 void Console::line_feed(VideoMemory& memory) {
-  if (row + 1 < console_rows)
+  if (row + 1 < screen::text_rows)
     ++row;
   else
     scroll_up(memory);

@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
 #include "softpc/video_memory.h"
 
 namespace pc {
 
-inline constexpr int console_columns = 80;
-inline constexpr int console_rows = 30;
-inline constexpr int cell_width = 8;
-inline constexpr int cell_height = 16;
-inline constexpr int console_row_bytes = 80;  // bytes of one scan line
 inline constexpr std::uint8_t text_colour = 0x07;
 
 struct Console {

@@ -71,7 +71,7 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
   }
 }
 
-void Machine::route_stores() { memory.route(video_segment == vga_segment ? sequencer.map_mask() : 0); }
+void Machine::route_stores() { memory.route(video_segment == screen::video_segment ? sequencer.map_mask() : 0); }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {
   out8(port, static_cast<std::uint8_t>(value));
@@ -166,8 +166,7 @@ void Machine::scan_out(std::uint32_t* pixels) const {
   const std::uint8_t* p1 = memory.planes[1];
   const std::uint8_t* p2 = memory.planes[2];
   const std::uint8_t* p3 = memory.planes[3];
-  const int bytes = screen_width / 8 * screen_height;
-  for (int offset = 0; offset < bytes; ++offset, pixels += 8) {
+  for (int offset = 0; offset < screen::plane_bytes; ++offset, pixels += 8) {
     std::uint32_t values = pixel_values(p0[offset], p1[offset], p2[offset], p3[offset]);
     for (int pair = 0; pair < 4; ++pair) {
       std::uint64_t two = pairs[(values >> (8 * pair)) & 0xFF];

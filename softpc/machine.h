@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/screen.h"
 #include "softpc/attribute_controller.h"
 #include "softpc/clock.h"
 #include "softpc/console.h"
@@ -16,9 +17,6 @@
 #include "softpc/video_memory.h"
 
 namespace pc {
-
-inline constexpr int screen_width = 640;
-inline constexpr int screen_height = 480;
 
 // Thrown by the DOS terminate call (and a break) to end the running program.
 struct ProcessExit {
@@ -64,7 +62,7 @@ class Machine {
   }
   // Stores do not end a poll of 3DAh: only port and firmware calls do.
   void store8(std::uint16_t offset, std::uint8_t value) {
-    if (video_segment == vga_segment) memory.store8(offset, value, sequencer.map_mask());
+    if (video_segment == screen::video_segment) memory.store8(offset, value, sequencer.map_mask());
   }
   void store32(std::uint16_t offset, std::uint32_t value);
 
@@ -83,8 +81,6 @@ class Machine {
   void scan_out(std::uint32_t* pixels) const;
   // The 16 colours that the 4-bit pixel values show now.
   void colour_table(std::uint32_t (&colours)[16]) const;
-
-  static constexpr std::uint16_t vga_segment = 0xA000;
 
  private:
   // Works out where CPU stores go after the segment or the Map Mask changed.

@@ -10,19 +10,19 @@ namespace pc {
 namespace {
 
 constexpr int word_bytes = 8;
-static_assert(ScanOutCache::plane_bytes % word_bytes == 0);
+static_assert(screen::plane_bytes % word_bytes == 0);
 static_assert(std::endian::native == std::endian::little, "byte i of a word is the byte at offset i");
-constexpr int row_bytes = screen_width / 8;
 
 }  // namespace
 
-ScanOutCache::ScanOutCache() : planes_(static_cast<std::size_t>(plane_count) * plane_bytes) {}
+ScanOutCache::ScanOutCache() : planes_(static_cast<std::size_t>(screen::plane_count) * screen::plane_bytes) {}
 
 void ScanOutCache::convert(int offset, const ScanOutTarget& target) const {
-  std::uint32_t values = pixel_values(planes_[offset], planes_[plane_bytes + offset], planes_[2 * plane_bytes + offset],
-                                      planes_[3 * plane_bytes + offset]);
-  int y = offset / row_bytes;
-  int x = offset % row_bytes * 8;
+  std::uint32_t values =
+      pixel_values(planes_[offset], planes_[screen::plane_bytes + offset], planes_[2 * screen::plane_bytes + offset],
+                   planes_[3 * screen::plane_bytes + offset]);
+  int y = offset / screen::plane_row_bytes;
+  int x = offset % screen::plane_row_bytes * 8;
   const int scale = target.scale;
   std::uint32_t* row = target.origin + static_cast<std::ptrdiff_t>(y) * scale * target.pitch + x * scale;
   if (scale == 1) {
@@ -43,18 +43,18 @@ void ScanOutCache::draw(const Machine& machine, const ScanOutTarget& target) {
   std::memcpy(colours_, colours, sizeof colours);
   filled_ = true;
   // Word by word across the planes; a differing word has its changed bytes redone.
-  for (int start = 0; start < plane_bytes; start += word_bytes) {
-    std::uint64_t now[plane_count];
+  for (int start = 0; start < screen::plane_bytes; start += word_bytes) {
+    std::uint64_t now[screen::plane_count];
     std::uint64_t differ = 0;
-    for (int k = 0; k < plane_count; ++k) {
+    for (int k = 0; k < screen::plane_count; ++k) {
       std::uint64_t kept;
-      std::memcpy(&kept, &planes_[static_cast<std::size_t>(k) * plane_bytes + start], word_bytes);
+      std::memcpy(&kept, &planes_[static_cast<std::size_t>(k) * screen::plane_bytes + start], word_bytes);
       std::memcpy(&now[k], &machine.memory.planes[k][start], word_bytes);
       differ |= kept ^ now[k];
     }
     if (!differ && !redo_all) continue;
-    for (int k = 0; k < plane_count; ++k)
-      std::memcpy(&planes_[static_cast<std::size_t>(k) * plane_bytes + start], &now[k], word_bytes);
+    for (int k = 0; k < screen::plane_count; ++k)
+      std::memcpy(&planes_[static_cast<std::size_t>(k) * screen::plane_bytes + start], &now[k], word_bytes);
     for (int i = 0; i < word_bytes; ++i)
       if (redo_all || (differ >> (8 * i) & 0xFF)) convert(start + i, target);
   }

@@ -22,8 +22,6 @@ struct ScanOutTarget {
 
 class ScanOutCache {
  public:
-  static constexpr int plane_bytes = screen_width / 8 * screen_height;
-
   ScanOutCache();
 
   // Brings `target` to the machine's picture, 0xAARRGGBB pixels as scan_out

@@ -49,7 +49,7 @@ void VideoMemory::publish_route() const {
   StoreRoute route;
   route.slot = slot_;
   route.record = recording_;
-  for (int plane = 0; plane < plane_count; ++plane)
+  for (int plane = 0; plane < screen::plane_count; ++plane)
     if (route_mask_ & (1u << plane)) route.planes[route.plane_count++] = plane;
   if (route.plane_count == 1 && !recording_) route.single_plane = route.planes[0];
   store_route = route;

@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace pc {
 
-inline constexpr int plane_count = 4;
+// The memory behind the segment: 64 KiB a plane, of which the screen shows
+// the first screen::plane_bytes.
 inline constexpr std::size_t plane_size = 0x10000;
-using PlaneSet = std::uint8_t[plane_count][plane_size];
+using PlaneSet = std::uint8_t[screen::plane_count][plane_size];
 
 // The planes (and recorded offsets) of all machines that exist at the same
 // time live in static arrays. The compiler sees that a store into them
@@ -29,7 +32,7 @@ struct StoreRoute {
   int single_plane = -1;  // the one plane enabled, when not recording
   bool record = false;
   int plane_count = 0;
-  int planes[pc::plane_count] = {};
+  int planes[screen::plane_count] = {};
 };
 extern StoreRoute store_route;
 
@@ -55,7 +58,7 @@ class VideoMemory {
     // 1. Remember the address if asked to.
     if (recording_) stored_offsets[offset] = true;
     // 2. Write mode 0, replace: the byte itself reaches each enabled plane.
-    for (int plane = 0; plane < plane_count; ++plane)
+    for (int plane = 0; plane < screen::plane_count; ++plane)
       if (map_mask & (1u << plane)) planes[plane][offset] = value;
   }
 

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bands/bands.h"
+#include "platform/screen.h"
+#include "softpc/pixel_values.h"
 
 namespace exporter {
 
@@ -109,38 +110,25 @@ void write_png(const std::string& path, const std::uint32_t* pixels, int width, 
 }
 
 std::vector<std::uint8_t> screen_planes(const pc::Machine& machine) {
-  std::vector<std::uint8_t> planes(static_cast<std::size_t>(pc::plane_count) * advert::plane_bytes);
-  for (int plane = 0; plane < pc::plane_count; ++plane)
-    std::memcpy(planes.data() + plane * advert::plane_bytes, machine.memory.planes[plane], advert::plane_bytes);
+  std::vector<std::uint8_t> planes(static_cast<std::size_t>(screen::plane_count) * screen::plane_bytes);
+  for (int plane = 0; plane < screen::plane_count; ++plane)
+    std::memcpy(planes.data() + plane * screen::plane_bytes, machine.memory.planes[plane], screen::plane_bytes);
   return planes;
 }
 
 std::vector<std::uint32_t> screen_pixels(const pc::Machine& machine) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+  std::vector<std::uint32_t> pixels(screen::pixels);
   machine.scan_out(pixels.data());
   return pixels;
 }
 
-namespace {
 static_assert(std::endian::native == std::endian::little, "eight values are stored as one word");
-// Spreads a plane byte over eight bytes, leftmost pixel (bit 7) first, so
-// that four planes combine into eight colour values at once.
-struct ByteSpread {
-  std::uint64_t of[256];
-  constexpr ByteSpread() : of{} {
-    for (int byte = 0; byte < 256; ++byte)
-      for (int pixel = 0; pixel < 8; ++pixel)
-        if (byte & (0x80 >> pixel)) of[byte] |= std::uint64_t{1} << (8 * pixel);
-  }
-};
-constexpr ByteSpread byte_spread;
-}  // namespace
 
 void screen_values(const pc::Machine& machine, std::uint8_t* values) {
   const auto& planes = machine.memory.planes;
-  for (int offset = 0; offset < advert::plane_bytes; ++offset, values += 8) {
-    std::uint64_t eight = byte_spread.of[planes[0][offset]] | byte_spread.of[planes[1][offset]] << 1 |
-                          byte_spread.of[planes[2][offset]] << 2 | byte_spread.of[planes[3][offset]] << 3;
+  for (int offset = 0; offset < screen::plane_bytes; ++offset, values += screen::pixels_per_byte) {
+    std::uint64_t eight =
+        pc::pixel_value_bytes(planes[0][offset], planes[1][offset], planes[2][offset], planes[3][offset]);
     std::memcpy(values, &eight, sizeof eight);
   }
 }

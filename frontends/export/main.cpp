@@ -14,6 +14,7 @@
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/progress.h"
 #include "frontends/version/version.h"
+#include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 
@@ -86,8 +87,8 @@ enum class Format { png, gif, planes };
 
 void export_gif(std::int64_t first, std::int64_t last, int scale, const std::string& output) {
   exporter::FramePlan plan(first, last);
-  exporter::GifWriter gif(output, pc::screen_width, pc::screen_height, scale);
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+  exporter::GifWriter gif(output, screen::width, screen::height, scale);
+  std::vector<std::uint8_t> values(screen::pixels);
   exporter::Progress progress(last + 1);
   pc::run_headless(0, last, [&](std::int64_t frame, const pc::Machine& machine) {
     progress.update(frame + 1);
@@ -111,7 +112,7 @@ void export_still(std::int64_t frame, Format format, int scale, const std::strin
     if (shown != frame) return;
     if (format == Format::png) {
       std::vector<std::uint32_t> pixels = exporter::screen_pixels(machine);
-      exporter::write_png(output, pixels.data(), pc::screen_width, pc::screen_height, scale);
+      exporter::write_png(output, pixels.data(), screen::width, screen::height, scale);
     } else {
       exporter::write_planes(output, machine);
     }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "softpc/machine.h"
+#include "platform/screen.h"
 
 namespace pc {
 
@@ -15,18 +15,18 @@ struct PictureRect {
 };
 
 inline PictureRect picture_rect(int output_width, int output_height) {
-  int scale = std::min(output_width / screen_width, output_height / screen_height);
+  int scale = std::min(output_width / screen::width, output_height / screen::height);
   int width, height;
   if (scale >= 1) {
-    width = screen_width * scale;
-    height = screen_height * scale;
-  } else if (output_width * screen_height <= output_height * screen_width) {
+    width = screen::width * scale;
+    height = screen::height * scale;
+  } else if (output_width * screen::height <= output_height * screen::width) {
     // Smaller than the picture itself: shrink it whole, keeping 4:3.
     width = output_width;
-    height = output_width * screen_height / screen_width;
+    height = output_width * screen::height / screen::width;
   } else {
     height = output_height;
-    width = output_height * screen_width / screen_height;
+    width = output_height * screen::width / screen::height;
   }
   return {(output_width - width) / 2, (output_height - height) / 2, width, height};
 }

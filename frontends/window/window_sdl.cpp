@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frontends/window/window_layout.h"
+#include "platform/screen.h"
 #include "softpc/keys.h"
 #include "softpc/scan_out_cache.h"
 
@@ -30,7 +31,7 @@ static_assert(SDL_SCANCODE_NONUSBACKSLASH == keys::usage::non_us_backslash);
 static_assert(SDL_SCANCODE_LCTRL == keys::usage::left_ctrl && SDL_SCANCODE_RGUI == keys::usage::right_gui);
 
 constexpr int pixel_bytes = 4;
-constexpr int row_bytes = screen_width * pixel_bytes;
+constexpr int pixel_row_bytes = screen::width * pixel_bytes;
 
 // An OpenGL renderer on a software rasteriser (Mesa's llvmpipe or softpipe,
 // as on a machine or X server without a GPU) costs a large share of a core
@@ -142,8 +143,8 @@ struct Window::Impl {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
     PictureRect rect = picture_rect(surface->w, surface->h);
-    int scale = rect.width / screen_width;
-    bool whole_scale = scale >= 1 && rect.width == scale * screen_width && rect.height == scale * screen_height;
+    int scale = rect.width / screen::width;
+    bool whole_scale = scale >= 1 && rect.width == scale * screen::width && rect.height == scale * screen::height;
     if (!whole_scale || !takes_scan_out_pixels(surface->format)) {
       present_scaled(machine, surface, rect);
       return;
@@ -167,7 +168,7 @@ struct Window::Impl {
   // converts and scales a whole picture.
   void present_scaled(const Machine& machine, SDL_Surface* surface, const PictureRect& rect) {
     if (!staging)
-      staging = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, SDL_PIXELFORMAT_ARGB8888);
+      staging = SDL_CreateRGBSurfaceWithFormat(0, screen::width, screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!staging) return;
     picture.forget();
     picture.draw(machine, {static_cast<std::uint32_t*>(staging->pixels), staging->pitch / pixel_bytes, 1});
@@ -182,7 +183,7 @@ struct Window::Impl {
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) return;
-    if (pitch == row_bytes) {
+    if (pitch == pixel_row_bytes) {
       machine.scan_out(static_cast<std::uint32_t*>(locked));
     } else {
       picture.forget();
@@ -214,10 +215,10 @@ std::string Window::open(const char* title) {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display found: ") + SDL_GetError();
   impl_->sdl_started = true;
-  impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width, screen_height,
+  impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) return SDL_GetError();
-  SDL_SetWindowMinimumSize(impl_->window, screen_width, screen_height);
+  SDL_SetWindowMinimumSize(impl_->window, screen::width, screen::height);
   // No vsync: the retrace clock sets the pace, and a hidden window must not stall it.
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
   // A renderer asked for by name (SDL_RENDER_DRIVER) is kept as it is.
@@ -231,7 +232,7 @@ std::string Window::open(const char* title) {
   } else {
     if (!impl_->renderer) return SDL_GetError();
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       screen_width, screen_height);
+                                       screen::width, screen::height);
     if (!impl_->texture) return SDL_GetError();
     SDL_SetTextureScaleMode(impl_->texture, SDL_ScaleModeNearest);
     // The picture is opaque: copied, never blended.

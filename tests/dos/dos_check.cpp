@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -21,141 +20,22 @@
 #include "dressing/message.h"
 #include "dressing/palette.h"
 #include "frontends/export/image_files.h"
+#include "platform/screen.h"
 #include "softpc/font/console_font.h"
+#include "tests/support/files.h"
 #include "tests/support/reference.h"
+#include "tests/support/xwd.h"
 
 namespace {
 
-constexpr int width = 640;
-constexpr int height = 480;
-constexpr int cell_width = 8;
-constexpr int cell_height = 16;
-constexpr int console_columns = width / cell_width;
-constexpr int console_rows = height / cell_height;
+using screen::height;
+using screen::width;
 constexpr int frame_period = 2048;
 
 // The colour values the picture may hold: background, text, band, text over a band.
 constexpr std::array<int, 4> colour_values = {0, 7, 8, 15};
 constexpr int plane_3 = 8;
 constexpr int text_planes = 7;
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> rgb;  // 0x00RRGGBB
-  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
-};
-
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t big_endian32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-int lowest_bit(std::uint32_t mask) {
-  int shift = 0;
-  while (mask && !(mask & 1)) mask >>= 1, ++shift;
-  return shift;
-}
-
-// An X window dump (XWD version 7, ZPixmap) as RGB. True colour pixels are
-// taken through their masks, direct colour ones through the colour map, one
-// channel at a time, and indexed ones through the colour map.
-std::optional<Image> read_xwd(const std::vector<std::uint8_t>& file, std::string& error) {
-  enum Field {
-    header_size,
-    file_version,
-    pixmap_format,
-    pixmap_depth,
-    pixmap_width,
-    pixmap_height,
-    xoffset,
-    byte_order,
-    bitmap_unit,
-    bitmap_bit_order,
-    bitmap_pad,
-    bits_per_pixel,
-    bytes_per_line,
-    visual_class,
-    red_mask,
-    green_mask,
-    blue_mask,
-    bits_per_rgb,
-    colormap_entries,
-    ncolors,
-    field_count = 25
-  };
-  if (file.size() < 4 * field_count) return error = "too short for an XWD header", std::nullopt;
-  std::array<std::uint32_t, field_count> h{};
-  for (int i = 0; i < field_count; ++i) h[i] = big_endian32(&file[4 * i]);
-  if (h[file_version] != 7 || h[pixmap_format] != 2) return error = "not a version 7 ZPixmap XWD file", std::nullopt;
-  const std::uint32_t bpp = h[bits_per_pixel];
-  if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return error = "unsupported " + std::to_string(bpp) + " bits per pixel", std::nullopt;
-
-  constexpr std::size_t colour_size = 12;  // pixel, red, green, blue, flags, pad
-  const std::size_t colours_at = h[header_size];
-  const std::size_t pixels_at = colours_at + colour_size * h[ncolors];
-  const std::size_t line = h[bytes_per_line];
-  Image image{static_cast<int>(h[pixmap_width]), static_cast<int>(h[pixmap_height]), {}};
-  if (line < image.width * bpp / 8 || file.size() < pixels_at + line * image.height)
-    return error = "XWD file is truncated", std::nullopt;
-
-  struct Colour {
-    std::uint32_t pixel;
-    std::uint8_t red, green, blue;
-  };
-  std::vector<Colour> colours;
-  for (std::uint32_t i = 0; i < h[ncolors]; ++i) {
-    const std::uint8_t* c = &file[colours_at + colour_size * i];
-    colours.push_back({big_endian32(c), c[4], c[6], c[8]});  // high bytes of the 16-bit values
-  }
-
-  const std::array<std::uint32_t, 3> masks = {h[red_mask], h[green_mask], h[blue_mask]};
-  const bool true_colour = h[visual_class] == 4;
-  const bool direct_colour = h[visual_class] == 5;
-  // Direct colour: per channel, the colour map entry that each field value picks.
-  std::array<std::array<std::uint8_t, 256>, 3> channel_map{};
-  if (direct_colour) {
-    for (int k = 0; k < 3; ++k)
-      for (const Colour& c : colours) {
-        std::uint32_t index = (c.pixel & masks[k]) >> lowest_bit(masks[k]);
-        if (index < 256) channel_map[k][index] = k == 0 ? c.red : k == 1 ? c.green : c.blue;
-      }
-  }
-
-  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height);
-  const std::size_t bytes = bpp / 8;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t* p = &file[pixels_at + line * y + bytes * x];
-      std::uint32_t pixel = 0;
-      for (std::size_t i = 0; i < bytes; ++i)
-        pixel |= std::uint32_t{p[h[byte_order] == 0 ? i : bytes - 1 - i]} << (8 * i);
-      std::uint32_t rgb = 0;
-      if (true_colour || direct_colour) {
-        for (int k = 0; k < 3; ++k) {
-          std::uint32_t field = (pixel & masks[k]) >> lowest_bit(masks[k]);
-          std::uint32_t value;
-          if (direct_colour) {
-            value = field < 256 ? channel_map[k][field] : 0;
-          } else {
-            const std::uint32_t top = masks[k] >> lowest_bit(masks[k]);
-            value = top ? field * 255 / top : 0;
-          }
-          rgb |= value << (16 - 8 * k);
-        }
-      } else {
-        auto c = std::find_if(colours.begin(), colours.end(), [&](const Colour& c) { return c.pixel == pixel; });
-        if (c != colours.end()) rgb = std::uint32_t{c->red} << 16 | std::uint32_t{c->green} << 8 | c->blue;
-      }
-      image.rgb[static_cast<std::size_t>(y) * image.width + x] = rgb;
-    }
-  return image;
-}
 
 // DAC entry i as the emulator shows it: 6-bit components widened to 8 bits.
 std::uint32_t shown_colour(int entry) {
@@ -174,7 +54,7 @@ int colour_value_of(std::uint32_t rgb) {
 // Where the 640x480 picture lies in the screenshot: its top-left pixel is a
 // band pixel (every row's left band is at least one pixel wide and row 0 has
 // no text), and all of it is in the four colours.
-std::optional<std::pair<int, int>> find_picture(const Image& shot) {
+std::optional<std::pair<int, int>> find_picture(const xwd::Image& shot) {
   const std::uint32_t band = shown_colour(plane_3);
   for (int y0 = 0; y0 + height <= shot.height; ++y0)
     for (int x0 = 0; x0 + width <= shot.width; ++x0) {
@@ -211,7 +91,7 @@ bool same(const reference::RowWidths& a, const reference::RowWidths& b) {
 // Cells of the console that the message puts a visible character in, written
 // as the console would: CR to column 0, LF down, wrap after column 79.
 std::vector<bool> message_ink_cells() {
-  std::vector<bool> ink(console_columns * console_rows, false);
+  std::vector<bool> ink(screen::text_columns * screen::text_rows, false);
   int row = 0, column = 0;
   for (int i = 0; i < advert::message_length; ++i) {
     const auto c = static_cast<unsigned char>(advert::message[i]);
@@ -220,20 +100,20 @@ std::vector<bool> message_ink_cells() {
     } else if (c == '\n') {
       ++row;
     } else {
-      if (row < console_rows)
-        ink[row * console_columns + column] = std::any_of(
+      if (row < screen::text_rows)
+        ink[row * screen::text_columns + column] = std::any_of(
             std::begin(pc::console_font[c]), std::end(pc::console_font[c]), [](std::uint8_t b) { return b != 0; });
-      if (++column == console_columns) column = 0, ++row;
+      if (++column == screen::text_columns) column = 0, ++row;
     }
   }
   return ink;
 }
 
 int check_picture(const std::string& shot_path, const std::string& png_path, bool with_message) {
-  auto file = read_file(shot_path);
+  auto file = files::read(shot_path);
   if (!file) return std::fprintf(stderr, "cannot read %s\n", shot_path.c_str()), 2;
   std::string error;
-  auto shot = read_xwd(*file, error);
+  auto shot = xwd::parse(*file, error);
   if (!shot) return std::fprintf(stderr, "%s: %s\n", shot_path.c_str(), error.c_str()), 2;
 
   for (int a = 0; a < 4; ++a)
@@ -309,15 +189,16 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   }
 
   // Text: ink in exactly the cells where the message has a visible character.
-  const std::vector<bool> want = with_message ? message_ink_cells() : std::vector<bool>(console_columns * console_rows);
+  const std::vector<bool> want =
+      with_message ? message_ink_cells() : std::vector<bool>(screen::text_columns * screen::text_rows);
   int wrong_cells = 0;
-  for (int row = 0; row < console_rows; ++row)
-    for (int column = 0; column < console_columns; ++column) {
+  for (int row = 0; row < screen::text_rows; ++row)
+    for (int column = 0; column < screen::text_columns; ++column) {
       bool ink = false;
-      for (int y = 0; y < cell_height; ++y)
-        for (int x = 0; x < cell_width; ++x)
-          ink |= (values[(row * cell_height + y) * width + column * cell_width + x] & text_planes) != 0;
-      if (ink != want[row * console_columns + column]) {
+      for (int y = 0; y < screen::cell_height; ++y)
+        for (int x = 0; x < screen::cell_width; ++x)
+          ink |= (values[(row * screen::cell_height + y) * width + column * screen::cell_width + x] & text_planes) != 0;
+      if (ink != want[row * screen::text_columns + column]) {
         if (wrong_cells++ < 10)
           std::fprintf(stderr, "console row %d column %d: %s\n", row, column,
                        ink ? "ink where the message has none" : "no ink where the message has a character");
@@ -336,7 +217,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
 }
 
 int check_message(const std::string& path) {
-  auto file = read_file(path);
+  auto file = files::read(path);
   if (!file) return std::fprintf(stderr, "cannot read %s\n", path.c_str()), 2;
   const std::vector<std::uint8_t> want(advert::message, advert::message + advert::message_length);
   if (*file == want) {

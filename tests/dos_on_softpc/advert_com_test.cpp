@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "softpc/frame_schedule.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
 #include "tests/harness/com_frames.h"
@@ -175,7 +176,7 @@ TEST(AdvertCom, BreakWaitingBeforeTheMessageEndsItAtTheDisplayStringCall) {
   EXPECT_EQ(dos.machine.mode, vga::mode_640x480x16) << "the display stays in graphics mode";
   EXPECT_EQ(dos.machine.keyboard.size(), 0) << "the break is consumed";
   EXPECT_EQ(runner.video_stores(), 0u);
-  for (int plane = 0; plane < pc::plane_count; ++plane)
+  for (int plane = 0; plane < screen::plane_count; ++plane)
     EXPECT_TRUE(std::all_of(dos.machine.memory.planes[plane], dos.machine.memory.planes[plane] + pc::plane_size,
                             [](std::uint8_t b) { return b == 0; }))
         << "nothing printed or drawn in plane " << plane;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "tests/harness/com_frames.h"
@@ -154,7 +155,7 @@ TEST(ComRunner, BreakWaitingBeforeTheMessageEndsTheProgramThere) {
   EXPECT_EQ(run.machine.mode, 0x12);
   EXPECT_EQ(run.machine.keyboard.size(), 0) << "the break is consumed";
   EXPECT_EQ(runner.frames_begun(), 0u);
-  for (int plane = 0; plane < pc::plane_count; ++plane)
+  for (int plane = 0; plane < screen::plane_count; ++plane)
     EXPECT_TRUE(std::all_of(run.machine.memory.planes[plane], run.machine.memory.planes[plane] + pc::plane_size,
                             [](std::uint8_t b) { return b == 0; }))
         << "plane " << plane;

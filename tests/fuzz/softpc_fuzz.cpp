@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/screen.h"
 #include "platform/vga_regs.h"
 #include "softpc/clock.h"
 #include "softpc/machine.h"
@@ -119,7 +120,7 @@ struct GuardedMachine {
 const std::uint8_t zero_plane[pc::plane_size] = {};
 
 bool planes_clear(const pc::Machine& m) {
-  for (int k = 0; k < pc::plane_count; ++k)
+  for (int k = 0; k < screen::plane_count; ++k)
     if (std::memcmp(m.memory.planes[k], zero_plane, pc::plane_size) != 0) return false;
   return true;
 }
@@ -207,7 +208,7 @@ class Session {
         address_video(in.u16(), platform_path);
         break;
       case op_address_vga:
-        address_video(pc::Machine::vga_segment, platform_path);
+        address_video(screen::video_segment, platform_path);
         break;
       case op_set_mode:
         set_mode(in.u8(), platform_path);
@@ -289,11 +290,11 @@ class Session {
   // A store reaches exactly the planes the Map Mask enables, at exactly its
   // offset, and only within segment A000h.
   void store(std::uint16_t offset, std::uint32_t value, int width, bool platform_path) {
-    const bool reaches = m().video_segment == pc::Machine::vga_segment;
+    const bool reaches = m().video_segment == screen::video_segment;
     const std::uint8_t mask = m().sequencer.map_mask();
-    std::uint8_t before[4][pc::plane_count];
+    std::uint8_t before[4][screen::plane_count];
     for (int i = 0; i < width; ++i)
-      for (int k = 0; k < pc::plane_count; ++k)
+      for (int k = 0; k < screen::plane_count; ++k)
         before[i][k] = m().memory.planes[k][static_cast<std::uint16_t>(offset + i)];
 
     if (width == 1 && platform_path)
@@ -308,7 +309,7 @@ class Session {
     for (int i = 0; i < width; ++i) {
       std::uint16_t at = static_cast<std::uint16_t>(offset + i);
       std::uint8_t byte = static_cast<std::uint8_t>(value >> (8 * i));
-      for (int k = 0; k < pc::plane_count; ++k) {
+      for (int k = 0; k < screen::plane_count; ++k) {
         bool enabled = reaches && (mask >> k & 1);
         require(m().memory.planes[k][at] == (enabled ? byte : before[i][k]),
                 "a store reaches the enabled planes and leaves the others");
@@ -406,7 +407,7 @@ class Session {
   void scan_out(std::uint8_t seed) {
     if (scan_outs_ == scan_outs_per_input) return;
     ++scan_outs_;
-    static std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc::screen_width) * pc::screen_height);
+    static std::vector<std::uint32_t> pixels(screen::pixels);
     m().scan_out(pixels.data());
     std::uint32_t colours[16];
     m().colour_table(colours);
@@ -418,7 +419,7 @@ class Session {
       std::uint32_t byte = pixel / 8;
       int bit = 7 - static_cast<int>(pixel % 8);
       int value = 0;
-      for (int k = 0; k < pc::plane_count; ++k) value |= (m().memory.planes[k][byte] >> bit & 1) << k;
+      for (int k = 0; k < screen::plane_count; ++k) value |= (m().memory.planes[k][byte] >> bit & 1) << k;
       require(pixels[pixel] == colours[value], "a pixel shows the colour of its plane bits");
     }
   }
@@ -436,8 +437,8 @@ class Session {
   void check_machine() {
     const pc::Machine& machine = m();
     require(fuzzed_->untouched_around(), "canaries around the machine");
-    require(machine.console.row >= 0 && machine.console.row < pc::console_rows && machine.console.column >= 0 &&
-                machine.console.column < pc::console_columns,
+    require(machine.console.row >= 0 && machine.console.row < screen::text_rows && machine.console.column >= 0 &&
+                machine.console.column < screen::text_columns,
             "the console cursor stays inside its 80x30 cells");
     for (const pc::Rgb6& rgb : machine.dac.entries)
       require(rgb.red <= vga::dac_component_mask && rgb.green <= vga::dac_component_mask &&

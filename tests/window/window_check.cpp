@@ -13,20 +13,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dressing/message.h"
-#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
 #include "frontends/window/window_layout.h"
+#include "platform/screen.h"
+#include "softpc/frame_schedule.h"
+#include "tests/support/files.h"
 #include "tests/support/reference.h"
+#include "tests/support/xwd.h"
 
 namespace {
 
-constexpr int plane_bytes = 38400;
 constexpr std::int64_t last_candidate_frame = 200'000;
 constexpr std::int64_t first_steady_frame = 220;
 
@@ -34,109 +35,43 @@ struct Failure {
   std::string message;
 };
 
-std::vector<unsigned char> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{"cannot read " + path};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  auto bytes = files::read(path);
+  if (!bytes) throw Failure{"cannot read " + path};
+  return *bytes;
 }
 
-// An X window dump: a header of big-endian 32-bit fields, the window name,
-// the colour map, then the image in the server's own pixel layout.
+// The window dump as 0xAARRGGBB pixels. The window system's own pixels are
+// 32 bits, and the dump must hold the whole window.
 struct Xwd {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // 0xAARRGGBB
+  std::vector<std::uint32_t> pixels;
 };
 
-std::uint32_t big_endian32(const unsigned char* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-int mask_shift(std::uint32_t mask) {
-  int shift = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-Xwd parse_xwd(const std::vector<unsigned char>& file) {
-  enum Field {
-    header_size,
-    file_version,
-    pixmap_format,
-    pixmap_depth,
-    pixmap_width,
-    pixmap_height,
-    xoffset,
-    byte_order,
-    bitmap_unit,
-    bitmap_bit_order,
-    bitmap_pad,
-    bits_per_pixel,
-    bytes_per_line,
-    visual_class,
-    red_mask,
-    green_mask,
-    blue_mask,
-    bits_per_rgb,
-    colormap_entries,
-    ncolors,
-    window_width,
-    window_height,
-    field_count
-  };
-  constexpr std::uint32_t xwd_version = 7;
-  constexpr std::uint32_t z_pixmap = 2;
-  constexpr std::uint32_t lsb_first = 0;
-  constexpr std::size_t colour_entry_bytes = 12;
-  if (file.size() < field_count * 4) throw Failure{"not an xwd file: too short"};
-  std::uint32_t h[field_count];
-  for (int i = 0; i < field_count; ++i) h[i] = big_endian32(&file[4 * i]);
-  if (h[file_version] != xwd_version) throw Failure{"not an xwd file of version 7"};
-  if (h[pixmap_format] != z_pixmap || h[bits_per_pixel] != 32)
-    throw Failure{"expected a 32-bit ZPixmap, got format " + std::to_string(h[pixmap_format]) + " with " +
-                  std::to_string(h[bits_per_pixel]) + " bits a pixel"};
-  if (h[window_width] != h[pixmap_width] || h[window_height] != h[pixmap_height])
-    throw Failure{"the dump holds " + std::to_string(h[pixmap_width]) + "x" + std::to_string(h[pixmap_height]) +
-                  " of a " + std::to_string(h[window_width]) + "x" + std::to_string(h[window_height]) +
+Xwd parse_xwd(const std::vector<std::uint8_t>& file) {
+  std::string error;
+  std::optional<xwd::Image> image = xwd::parse(file, error);
+  if (!image) throw Failure{"not an xwd file: " + error};
+  if (image->bits_per_pixel != 32)
+    throw Failure{"expected a 32-bit ZPixmap, got " + std::to_string(image->bits_per_pixel) + " bits a pixel"};
+  if (image->window_width != image->width || image->window_height != image->height)
+    throw Failure{"the dump holds " + std::to_string(image->width) + "x" + std::to_string(image->height) + " of a " +
+                  std::to_string(image->window_width) + "x" + std::to_string(image->window_height) +
                   " window: it reaches beyond the screen"};
-  Xwd xwd;
-  xwd.width = static_cast<int>(h[pixmap_width]);
-  xwd.height = static_cast<int>(h[pixmap_height]);
-  std::size_t image = h[header_size] + std::size_t{h[ncolors]} * colour_entry_bytes;
-  std::size_t line = h[bytes_per_line];
-  if (line < std::size_t(xwd.width) * 4 || file.size() < image + line * xwd.height)
-    throw Failure{"xwd image data is cut short"};
-  const std::uint32_t masks[3] = {h[red_mask], h[green_mask], h[blue_mask]};
-  xwd.pixels.resize(std::size_t(xwd.width) * xwd.height);
-  for (int y = 0; y < xwd.height; ++y) {
-    for (int x = 0; x < xwd.width; ++x) {
-      const unsigned char* p = &file[image + y * line + 4 * x];
-      std::uint32_t value =
-          h[byte_order] == lsb_first
-              ? (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0])
-              : big_endian32(p);
-      std::uint32_t argb = 0xFF000000;
-      for (int c = 0; c < 3; ++c) {
-        std::uint32_t component = (value & masks[c]) >> mask_shift(masks[c]);
-        argb |= (component & 0xFF) << (16 - 8 * c);
-      }
-      xwd.pixels[std::size_t(y) * xwd.width + x] = argb;
-    }
-  }
-  return xwd;
+  Xwd shot{image->width, image->height, std::move(image->rgb)};
+  for (std::uint32_t& pixel : shot.pixels) pixel |= 0xFF000000;
+  return shot;
 }
 
 // The 640x480 picture inside the window: every pixel of each scale x scale
 // block alike, black around it.
 std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
   pc::PictureRect rect = pc::picture_rect(shot.width, shot.height);
-  if (rect.width % pc::screen_width != 0 || rect.width / pc::screen_width != rect.height / pc::screen_height)
+  if (rect.width % screen::width != 0 || rect.width / screen::width != rect.height / screen::height)
     throw Failure{"a " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
                   " window does not hold the picture at a whole scale"};
-  scale = rect.width / pc::screen_width;
-  std::vector<std::uint32_t> picture(pc::screen_width * pc::screen_height);
+  scale = rect.width / screen::width;
+  std::vector<std::uint32_t> picture(screen::pixels);
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       std::uint32_t pixel = shot.pixels[std::size_t(y) * shot.width + x];
@@ -147,7 +82,7 @@ std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
           throw Failure{"bar pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is not black"};
         continue;
       }
-      std::uint32_t& target = picture[(py / scale) * pc::screen_width + px / scale];
+      std::uint32_t& target = picture[(py / scale) * screen::width + px / scale];
       if (px % scale == 0 && py % scale == 0)
         target = pixel;
       else if (target != pixel)
@@ -161,15 +96,15 @@ std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
 // appear; fails where a colour does not tell whether bit 3 is set.
 std::vector<std::uint8_t> effect_plane_of(const std::vector<std::uint32_t>& picture, const std::uint32_t (&colours)[16],
                                           const bool (&appears)[16]) {
-  std::vector<std::uint8_t> plane(plane_bytes, 0);
-  for (int i = 0; i < pc::screen_width * pc::screen_height; ++i) {
+  std::vector<std::uint8_t> plane(screen::plane_bytes, 0);
+  for (int i = 0; i < screen::pixels; ++i) {
     bool with = false, without = false;
     for (int value = 0; value < 16; ++value) {
       if (!appears[value] || colours[value] != picture[i]) continue;
       (value & 8 ? with : without) = true;
     }
     if (with == without)
-      throw Failure{"pixel (" + std::to_string(i % pc::screen_width) + ", " + std::to_string(i / pc::screen_width) +
+      throw Failure{"pixel (" + std::to_string(i % screen::width) + ", " + std::to_string(i / screen::width) +
                     ") has colour " + std::to_string(picture[i]) + ", which does not tell the band"};
     if (with) plane[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
   }
@@ -184,7 +119,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   Xwd shot = parse_xwd(read_file(shot_path));
   int scale = 0;
   std::vector<std::uint32_t> picture = picture_in(shot, scale);
-  if (!png_path.empty()) exporter::write_png(png_path, picture.data(), pc::screen_width, pc::screen_height);
+  if (!png_path.empty()) exporter::write_png(png_path, picture.data(), screen::width, screen::height);
 
   // The headless run's frames are what the window must have shown: find the
   // one whose band plane the picture shows, then compare every pixel.
@@ -196,7 +131,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
       if (shown_plane.empty()) {
         // Only plane 3 changes after start-up: a value can appear if it, or
         // it with bit 3 flipped, is on the first screen.
-        std::vector<std::uint8_t> values(pc::screen_width * pc::screen_height);
+        std::vector<std::uint8_t> values(screen::pixels);
         exporter::screen_values(machine, values.data());
         bool appears[16] = {};
         for (std::uint8_t value : values) {
@@ -207,7 +142,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
         machine.colour_table(colours);
         shown_plane = effect_plane_of(picture, colours, appears);
       }
-      if (std::memcmp(machine.memory.planes[3], shown_plane.data(), plane_bytes) != 0) return;
+      if (std::memcmp(machine.memory.planes[3], shown_plane.data(), screen::plane_bytes) != 0) return;
       std::vector<std::uint32_t> expected = exporter::screen_pixels(machine);
       if (!with_text) {
         std::vector<std::uint8_t> values(expected.size());
@@ -238,9 +173,9 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
 }
 
 int check_message(const std::string& path) {
-  std::vector<unsigned char> bytes = read_file(path);
+  std::vector<std::uint8_t> bytes = read_file(path);
   const char* end = std::find(advert::message, advert::message + sizeof advert::message, '$');
-  std::vector<unsigned char> expected(advert::message, end);
+  std::vector<std::uint8_t> expected(advert::message, end);
   if (bytes != expected) {
     std::size_t at = 0;
     while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;
