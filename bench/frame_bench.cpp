@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bands/bands.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
@@ -16,7 +17,7 @@ struct ReadyMachine {
   pc::AttachedMachine attached{machine};
   ReadyMachine() {
     machine.set_mode(0x12);
-    machine.address_video(0xA000);
+    machine.address_video(screen::video_segment);
     machine.out16(0x3C4, 0x0802);
     advert::prepare_effect_plane();
   }
@@ -39,7 +40,7 @@ BENCHMARK(BandPasses);
 
 void ScanOut(benchmark::State& state) {
   ReadyMachine ready;
-  std::vector<std::uint32_t> pixels(640 * 480);
+  std::vector<std::uint32_t> pixels(screen::pixels);
   for (auto _ : state) {
     ready.machine.scan_out(pixels.data());
     benchmark::DoNotOptimize(pixels.data());

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "softpc/frame_schedule.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
 #include "tests/support/reference.h"
@@ -22,7 +23,7 @@ struct PlaneFixture : ::testing::Test {
 
   void SetUp() override {
     machine.set_mode(0x12);
-    machine.address_video(0xA000);
+    machine.address_video(screen::video_segment);
     machine.out16(0x3C4, 0x0802);
     for (auto& byte : machine.memory.planes[3]) byte = marker;
     machine.memory.record_stores(true);
@@ -43,7 +44,7 @@ class EdgeForms : public PlaneFixture, public ::testing::WithParamInterface<Edge
 
 TEST_P(EdgeForms, WriteTheBytesAroundTheEdge) {
   const EdgeCase& c = GetParam();
-  const int row = 7 * 80;
+  const int row = 7 * screen::plane_row_bytes;
   if (c.grows_right)
     advert::grow_right_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
   else
@@ -111,7 +112,7 @@ TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
   for (std::int64_t n : {221, 1000, 2048, 2049, 9999}) {
     std::vector<std::uint8_t> before =
         reference::steady_plane(reference::frame_phase_a(n - 1), reference::frame_phase_b(n - 1));
-    for (int i = 0; i < 38400; ++i) machine.memory.planes[3][i] = before[i];
+    for (int i = 0; i < screen::plane_bytes; ++i) machine.memory.planes[3][i] = before[i];
     std::uint16_t a = static_cast<std::uint16_t>(reference::frame_phase_a(n));
     std::uint16_t b = static_cast<std::uint16_t>(reference::frame_phase_b(n));
     advert::draw_left_band(a, b);
@@ -119,17 +120,18 @@ TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
     advert::centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
     advert::draw_centre_band(a, b);
     std::vector<std::uint8_t> want = reference::steady_plane(a, b);
-    for (int i = 0; i < 38400; ++i)
-      ASSERT_EQ(machine.memory.planes[3][i], want[i]) << "frame " << n << " row " << i / 80 << " byte " << i % 80;
+    for (int i = 0; i < screen::plane_bytes; ++i)
+      ASSERT_EQ(machine.memory.planes[3][i], want[i])
+          << "frame " << n << " row " << i / screen::plane_row_bytes << " byte " << i % screen::plane_row_bytes;
   }
 }
 
 TEST_F(PlaneFixture, InitialPattern) {
   advert::prepare_effect_plane();
   for (int offset = 0; offset < 65536; ++offset) {
-    int byte = offset % 80;
-    bool band = offset < 38400 && (byte < 4 || (byte >= 36 && byte < 44) || byte >= 76);
-    int want = offset >= 38400 ? marker : band ? 0xFF : 0x00;
+    int byte = offset % screen::plane_row_bytes;
+    bool band = offset < screen::plane_bytes && (byte < 4 || (byte >= 36 && byte < 44) || byte >= 76);
+    int want = offset >= screen::plane_bytes ? marker : band ? 0xFF : 0x00;
     ASSERT_EQ(at(offset), want) << "offset " << offset;
   }
 }
@@ -160,7 +162,7 @@ TEST(EffectPlane, StaysSteadyOverALongRun) {
 
 TEST(EffectPlane, WidthsRepeatEvery2048Frames) {
   for (std::int64_t n : {1, 2, 220, 1234}) {
-    for (int r = 0; r < 480; r += 1) {
+    for (int r = 0; r < screen::height; ++r) {
       reference::RowWidths w1 = reference::row_widths(reference::frame_phase_a(n), reference::frame_phase_b(n), r);
       reference::RowWidths w2 =
           reference::row_widths(reference::frame_phase_a(n + 2048), reference::frame_phase_b(n + 2048), r);
@@ -173,8 +175,8 @@ TEST(EffectPlane, WidthsRepeatEvery2048Frames) {
   // And the drawn planes agree, frame 2049 with frame 1 of a run started at steady state.
   std::vector<std::uint8_t> at_300, at_2348;
   pc::run_headless(300, 2348, [&](std::int64_t n, const pc::Machine& m) {
-    if (n == 300) at_300.assign(m.memory.planes[3], m.memory.planes[3] + 38400);
-    if (n == 2348) at_2348.assign(m.memory.planes[3], m.memory.planes[3] + 38400);
+    if (n == 300) at_300.assign(m.memory.planes[3], m.memory.planes[3] + screen::plane_bytes);
+    if (n == 2348) at_2348.assign(m.memory.planes[3], m.memory.planes[3] + screen::plane_bytes);
   });
   EXPECT_EQ(at_300, at_2348);
 }
@@ -186,18 +188,19 @@ TEST(EffectPlane, FixedBytesAndNoStoreOutsideThePlane) {
   std::int64_t retraces = 0;
   machine.on_retrace = [&](pc::Machine& m) {
     if (++retraces > 1) {
-      for (int r = 0; r < 480; ++r) {
-        ASSERT_EQ(m.memory.planes[3][r * 80 + 40], 0xFF) << "row " << r;
-        ASSERT_EQ(m.memory.planes[3][r * 80 + 79], 0xFF) << "row " << r;
+      for (int r = 0; r < screen::height; ++r) {
+        ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 40], 0xFF) << "row " << r;
+        ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 79], 0xFF) << "row " << r;
       }
     }
     if (retraces == 3000) m.keyboard.push({0x1C, 0x0D});
   };
   pc::run_program(machine);
   EXPECT_EQ(retraces, 3000);
-  for (int offset = 38400; offset < 65536; ++offset) ASSERT_FALSE(machine.memory.stored_offsets[offset]) << offset;
+  for (int offset = screen::plane_bytes; offset < 65536; ++offset)
+    ASSERT_FALSE(machine.memory.stored_offsets[offset]) << offset;
   EXPECT_TRUE(machine.memory.stored_offsets[0]);
-  EXPECT_TRUE(machine.memory.stored_offsets[38399]);
+  EXPECT_TRUE(machine.memory.stored_offsets[screen::plane_bytes - 1]);
 }
 
 }  // namespace

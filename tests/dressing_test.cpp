@@ -7,10 +7,11 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "softpc/frame_schedule.h"
 #include "frontends/export/image_files.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/font/console_font.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
 #include "tests/support/reference.h"
@@ -26,7 +27,7 @@ std::uint32_t rgb8(int entry) {
 // The character that the message puts in console cell (row, column), laid
 // out independently of the console: CR LF, then the text cell by cell.
 char cell_character(int row, int column) {
-  int index = row == 0 ? -1 : 2 + (row - 1) * 80 + column;
+  int index = row == 0 ? -1 : 2 + (row - 1) * screen::text_columns + column;
   return index >= 2 && index < advert::message_length ? advert::message[index] : ' ';
 }
 
@@ -73,7 +74,9 @@ struct SteadyStill : ::testing::Test {
     });
     ASSERT_EQ(pixels.size(), 640u * 480u);
   }
-  bool bit(int plane, int x, int y) const { return planes[plane * 38400 + y * 80 + x / 8] >> (7 - x % 8) & 1; }
+  bool bit(int plane, int x, int y) const {
+    return planes[plane * screen::plane_bytes + y * screen::plane_row_bytes + x / 8] >> (7 - x % 8) & 1;
+  }
 };
 
 TEST_F(SteadyStill, ShowsExactlyTheFourColours) {
@@ -85,13 +88,14 @@ TEST_F(SteadyStill, ShowsExactlyTheFourColours) {
 TEST_F(SteadyStill, EachPixelShowsItsRole) {
   std::vector<std::uint8_t> bands =
       reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame));
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      bool band = bands[y * 80 + x / 8] >> (7 - x % 8) & 1;
-      const std::uint8_t* glyph = pc::console_font[static_cast<unsigned char>(cell_character(y / 16, x / 8))];
-      bool ink = glyph[y % 16] >> (7 - x % 8) & 1;
+  for (int y = 0; y < screen::height; ++y)
+    for (int x = 0; x < screen::width; ++x) {
+      bool band = bands[y * screen::plane_row_bytes + x / 8] >> (7 - x % 8) & 1;
+      const std::uint8_t* glyph =
+          pc::console_font[static_cast<unsigned char>(cell_character(y / screen::cell_height, x / screen::cell_width))];
+      bool ink = glyph[y % screen::cell_height] >> (7 - x % 8) & 1;
       int entry = (ink ? 7 : 0) | (band ? 8 : 0);
-      ASSERT_EQ(pixels[y * 640 + x], rgb8(entry)) << "x " << x << " y " << y;
+      ASSERT_EQ(pixels[y * screen::width + x], rgb8(entry)) << "x " << x << " y " << y;
     }
 }
 
@@ -115,7 +119,7 @@ TEST(Redirected, MessageGoesOutWholeAndTheScreenShowsTheBandsAlone) {
   machine.on_retrace = [&](pc::Machine& m) {
     if (++retraces < 300) return;
     for (int k = 0; k < 3; ++k)
-      for (int i = 0; i < 38400; ++i) ASSERT_EQ(m.memory.planes[k][i], 0) << "plane " << k;
+      for (int i = 0; i < screen::plane_bytes; ++i) ASSERT_EQ(m.memory.planes[k][i], 0) << "plane " << k;
     std::vector<std::uint8_t> want =
         reference::steady_plane(reference::frame_phase_a(299), reference::frame_phase_b(299));
     EXPECT_TRUE(std::equal(want.begin(), want.end(), m.memory.planes[3]));

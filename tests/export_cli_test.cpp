@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontends/export/image_files.h"
+#include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/command_run.h"
 #include "tests/support/gif_reading.h"
@@ -100,8 +101,8 @@ TEST_F(LoopExport, RepeatsForeverAtTheDisplaysSpeed) {
   EXPECT_EQ(run->out, "");
   EXPECT_TRUE(gif->has_netscape_loop);
   EXPECT_EQ(gif->loop_count, 0) << "0 = forever";
-  EXPECT_EQ(gif->width, 640);
-  EXPECT_EQ(gif->height, 480);
+  EXPECT_EQ(gif->width, screen::width);
+  EXPECT_EQ(gif->height, screen::height);
   EXPECT_EQ(gif->frames.size(), 1024u) << "every other frame of one period";
   for (std::size_t i = 0; i < gif->frames.size(); ++i)
     EXPECT_GE(gif->frames[i].delay_cs, 2) << "browsers slow frame " << i << " down";

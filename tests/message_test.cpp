@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen.h"
+
 namespace {
 
-constexpr int columns = 80;
-constexpr int console_rows = 30;
+constexpr int columns = screen::text_columns;
+constexpr int console_rows = screen::text_rows;
 constexpr int last_row = 29;
 constexpr int total_length = 2307;
 

@@ -10,6 +10,7 @@
 
 #include "bands/bands.h"
 #include "flow/flow.h"
+#include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Items {
   std::uint32_t centre_pair;
   bool operator==(const Items&) const = default;
 };
-constexpr Items stored_items{0, 10, 0xA000, 0};
+constexpr Items stored_items{0, 10, screen::video_segment, 0};
 
 Items items_now() { return {advert::phase_a, advert::phase_b, advert::video_segment, advert::centre_pair}; }
 

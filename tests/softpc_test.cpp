@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/font/console_font.h"
 #include "softpc/machine.h"
@@ -18,14 +19,15 @@ struct SoftPc : ::testing::Test {
   void SetUp() override { machine.set_mode(0x12); }
 
   std::uint32_t pixel(int x, int y) {
-    std::vector<std::uint32_t> pixels(640 * 480);
+    std::vector<std::uint32_t> pixels(screen::pixels);
     machine.scan_out(pixels.data());
-    return pixels[y * 640 + x];
+    return pixels[y * screen::width + x];
   }
   // Colour value of a pixel from the planes.
   int colour(int x, int y) const {
     int value = 0;
-    for (int k = 0; k < 4; ++k) value |= ((machine.memory.planes[k][y * 80 + x / 8] >> (7 - x % 8)) & 1) << k;
+    for (int k = 0; k < 4; ++k)
+      value |= ((machine.memory.planes[k][y * screen::plane_row_bytes + x / 8] >> (7 - x % 8)) & 1) << k;
     return value;
   }
 };
@@ -34,7 +36,7 @@ TEST_F(SoftPc, MapMaskPicksThePlanesAStoreReaches) {
   const std::uint8_t masks[] = {0x0, 0x1, 0x8, 0x5, 0xF, 0xFA};
   for (std::uint8_t mask : masks) {
     machine.memory.clear();
-    machine.address_video(0xA000);
+    machine.address_video(screen::video_segment);
     machine.out16(0x3C4, static_cast<std::uint16_t>(mask << 8 | 0x02));
     machine.store8(100, 0xC3);
     for (int k = 0; k < 4; ++k)
@@ -50,7 +52,7 @@ TEST_F(SoftPc, SequencerIndexAndDataBytesSeparately) {
 }
 
 TEST_F(SoftPc, StoreThirtyTwoBitsIsFourBytesLowFirst) {
-  machine.address_video(0xA000);
+  machine.address_video(screen::video_segment);
   machine.store32(10, 0x11223344);
   const std::uint8_t want[] = {0x44, 0x33, 0x22, 0x11};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(machine.memory.planes[2][10 + i], want[i]);
@@ -196,7 +198,7 @@ TEST_F(SoftPc, RedirectedOutputBypassesTheScreen) {
   EXPECT_EQ(captured, "hello\r\n");
   EXPECT_EQ(machine.console.column, 0);
   for (int k = 0; k < 4; ++k)
-    for (int i = 0; i < 38400; ++i) ASSERT_EQ(machine.memory.planes[k][i], 0);
+    for (int i = 0; i < screen::plane_bytes; ++i) ASSERT_EQ(machine.memory.planes[k][i], 0);
 }
 
 TEST_F(SoftPc, BoundedDisplayStringWithoutDollarStopsAtTheEnd) {
@@ -239,24 +241,26 @@ TEST_P(ProgramStores, MatchTheGeneralPath) {
     for (std::size_t i = 0; i < pc::plane_size; ++i)
       ASSERT_EQ(through_program.memory.planes[k][i], through_machine.memory.planes[k][i]) << k << " " << i;
   EXPECT_EQ(through_program.memory.stored_offsets, through_machine.memory.stored_offsets);
-  EXPECT_EQ(through_program.memory.stored_offsets[1234], c.record && c.segment == 0xA000);
+  EXPECT_EQ(through_program.memory.stored_offsets[1234], c.record && c.segment == screen::video_segment);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ProgramStores,
-    ::testing::Values(RouteCase{"Plane3", 0xA000, 0x08, false}, RouteCase{"Plane0", 0xA000, 0x01, false},
-                      RouteCase{"AllPlanes", 0xA000, 0x0F, false}, RouteCase{"TwoPlanes", 0xA000, 0x06, false},
-                      RouteCase{"NoPlane", 0xA000, 0x00, false}, RouteCase{"Plane3Recorded", 0xA000, 0x08, true},
-                      RouteCase{"AllPlanesRecorded", 0xA000, 0x0F, true},
-                      RouteCase{"OtherSegment", 0xB800, 0x0F, false}),
-    [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ProgramStores,
+                         ::testing::Values(RouteCase{"Plane3", screen::video_segment, 0x08, false},
+                                           RouteCase{"Plane0", screen::video_segment, 0x01, false},
+                                           RouteCase{"AllPlanes", screen::video_segment, 0x0F, false},
+                                           RouteCase{"TwoPlanes", screen::video_segment, 0x06, false},
+                                           RouteCase{"NoPlane", screen::video_segment, 0x00, false},
+                                           RouteCase{"Plane3Recorded", screen::video_segment, 0x08, true},
+                                           RouteCase{"AllPlanesRecorded", screen::video_segment, 0x0F, true},
+                                           RouteCase{"OtherSegment", 0xB800, 0x0F, false}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
 
 TEST(ProgramStoresRoute, FollowsTheAttachedMachine) {
   pc::VirtualClock clock;
   pc::Machine outer(clock), inner(clock);
   for (pc::Machine* m : {&outer, &inner}) {
     m->set_mode(0x12);
-    m->address_video(0xA000);
+    m->address_video(screen::video_segment);
   }
   outer.out16(0x3C4, 0x0802);
   inner.out16(0x3C4, 0x0102);

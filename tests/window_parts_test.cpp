@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "flow/flow.h"
-#include "softpc/frame_schedule.h"
 #include "frontends/window/window_layout.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
+#include "softpc/frame_schedule.h"
 #include "softpc/input_status.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
@@ -45,15 +46,17 @@ struct Canvas {
   std::vector<std::uint32_t> pixels;
 
   explicit Canvas(int s)
-      : scale(s), pitch(640 * s + 13), pixels(static_cast<std::size_t>(pitch) * 480 * s, untouched) {}
+      : scale(s),
+        pitch(screen::width * s + 13),
+        pixels(static_cast<std::size_t>(pitch) * screen::height * s, untouched) {}
   pc::ScanOutTarget target() { return {pixels.data(), pitch, scale}; }
 
   // Every pixel of the picture's blocks against `expected`, and nothing written beside them.
   void expect_equals(const std::vector<std::uint32_t>& expected, const char* when) const {
     int wrong = 0;
-    for (int y = 0; y < 480 * scale; ++y) {
+    for (int y = 0; y < screen::height * scale; ++y) {
       for (int x = 0; x < pitch; ++x) {
-        std::uint32_t want = x < 640 * scale ? expected[(y / scale) * 640 + x / scale] : untouched;
+        std::uint32_t want = x < screen::width * scale ? expected[(y / scale) * screen::width + x / scale] : untouched;
         wrong += pixels[static_cast<std::size_t>(y) * pitch + x] != want;
       }
     }
@@ -62,7 +65,7 @@ struct Canvas {
 };
 
 std::vector<std::uint32_t> scan_out(const pc::Machine& machine) {
-  std::vector<std::uint32_t> pixels(640 * 480);
+  std::vector<std::uint32_t> pixels(screen::pixels);
   machine.scan_out(pixels.data());
   return pixels;
 }
@@ -83,7 +86,7 @@ TEST(ScanOutCache, RedrawsEverythingWhenTheColoursChangeOrItIsToldTo) {
   pc::VirtualClock clock;
   pc::Machine machine(clock);
   machine.set_mode(0x12);
-  for (int offset = 0; offset < 38400; offset += 7) machine.memory.planes[offset % 4][offset] = 0xA5;
+  for (int offset = 0; offset < screen::plane_bytes; offset += 7) machine.memory.planes[offset % 4][offset] = 0xA5;
   pc::ScanOutCache cache;
   Canvas canvas(1);
   cache.draw(machine, canvas.target());

@@ -1,7 +1,6 @@
 // advert-export: renders the advertisement headless and writes what was on
 // the screen to a file: a still, its bit-planes, or an animated GIF.
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "frontends/export/image_files.h"
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/progress.h"
+#include "frontends/process/process.h"
 #include "frontends/version/version.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
@@ -122,9 +122,7 @@ void export_still(std::int64_t frame, Format format, int scale, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe on standard output or error is a failed write, not the end
-  // of the export.
-  std::signal(SIGPIPE, SIG_IGN);
+  process::ignore_closed_pipes();
   std::int64_t first = -1, last = -1;
   int selections = 0;
   bool animated = false;

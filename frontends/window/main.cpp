@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "frontends/process/process.h"
 #include "frontends/version/version.h"
 #include "frontends/window/windowed_run.h"
 
@@ -46,8 +46,7 @@ void open_closed_standard_streams() {
 
 int main(int argc, char** argv) {
   open_closed_standard_streams();
-  // A closed pipe on standard output or error is a failed write, not the end.
-  std::signal(SIGPIPE, SIG_IGN);
+  process::ignore_closed_pipes();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     bool written = std::fputs(usage_line, stdout) >= 0 && std::fputs(help_text, stdout) >= 0;
     return std::fflush(stdout) == 0 && written ? 0 : 1;

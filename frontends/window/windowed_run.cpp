@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frontends/process/process.h"
 #include "frontends/window/window_sdl.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
@@ -35,8 +36,7 @@ void install_signal_handlers() {
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
-  // A closed pipe on standard output is a failed write, not the end.
-  std::signal(SIGPIPE, SIG_IGN);
+  process::ignore_closed_pipes();
 }
 
 void end_if_signalled() {

@@ -59,8 +59,8 @@ std::optional<std::string> difference(const ScreenState& dos, const ScreenState&
   if (mismatch.first != dos.planes.end()) {
     std::size_t at = static_cast<std::size_t>(mismatch.first - dos.planes.begin());
     std::size_t offset = at % pc::plane_size;
-    out << "plane " << at / pc::plane_size << " row " << offset / 80 << " byte " << offset % 80 << ": DOS "
-        << int{*mismatch.first} << ", hosted " << int{*mismatch.second};
+    out << "plane " << at / pc::plane_size << " row " << offset / screen::plane_row_bytes << " byte "
+        << offset % screen::plane_row_bytes << ": DOS " << int{*mismatch.first} << ", hosted " << int{*mismatch.second};
     return out.str();
   }
   for (int i = 0; i < vga::attr_register_count; ++i)

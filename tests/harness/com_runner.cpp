@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/screen.h"
 #include "platform/vga_regs.h"
 
 namespace com {
@@ -15,8 +16,8 @@ namespace {
 
 // Real-mode memory: 640 KiB of RAM below the video window. Nothing else is
 // mapped, so that a stray access beyond them stops the run as a fault.
-constexpr std::uint64_t ram_size = 0xA0000;
-constexpr std::uint64_t video_base = 0xA0000;
+constexpr std::uint64_t video_base = std::uint64_t{screen::video_segment} * 16;
+constexpr std::uint64_t ram_size = video_base;
 constexpr std::uint64_t video_window = 0x10000;
 
 constexpr std::uint32_t segment_size = 0x10000;
@@ -120,7 +121,8 @@ ComRunner::ComRunner(pc::Machine& machine, std::span<const std::uint8_t> image, 
 
     const std::uint32_t psp = linear(load_segment, 0);
     check(uc_mem_write(uc_, psp, int20_opcode, sizeof int20_opcode), "writing the PSP");
-    const std::uint8_t top[2] = {0x00, 0xA0};  // segment A000h: the end of conventional memory
+    // The end of conventional memory: the video segment.
+    const std::uint8_t top[2] = {screen::video_segment & 0xFF, screen::video_segment >> 8};
     check(uc_mem_write(uc_, psp + psp_top_of_memory, top, sizeof top), "writing the PSP");
     const std::uint8_t empty_tail[2] = {0x00, 0x0D};
     check(uc_mem_write(uc_, psp + psp_command_tail, empty_tail, sizeof empty_tail), "writing the PSP");

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/screen.h"
+
 namespace reference {
 
 inline int sine_entry(int j) { return static_cast<int>(std::lround(256.0 * std::sin(2.0 * M_PI * j / 1024.0))); }
@@ -39,12 +41,12 @@ inline RowWidths row_widths(std::uint32_t a, std::uint32_t b, int r) {
 // Plane 3 in steady state: left band 0..wL-1, right band 624-wR..639,
 // centre band 312-wCL..327+wCR.
 inline std::vector<std::uint8_t> steady_plane(std::uint32_t a, std::uint32_t b) {
-  std::vector<std::uint8_t> plane(38400, 0);
-  for (int r = 0; r < 480; ++r) {
+  std::vector<std::uint8_t> plane(screen::plane_bytes, 0);
+  for (int r = 0; r < screen::height; ++r) {
     RowWidths w = row_widths(a, b, r);
-    for (int x = 0; x < 640; ++x) {
+    for (int x = 0; x < screen::width; ++x) {
       bool set = x < w.left || x >= 624 - w.right || (x >= 312 - w.centre_left && x <= 327 + w.centre_right);
-      if (set) plane[r * 80 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (set) plane[r * screen::plane_row_bytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
   }
   return plane;
