@@ -31,9 +31,6 @@ class FrameSchedule {
   FrameSchedule(const FrameSchedule&) = delete;
   FrameSchedule& operator=(const FrameSchedule&) = delete;
 
-  // Retraces the program has seen so far.
-  std::int64_t retraces() const { return retraces_; }
-
  private:
   void at_retrace();
   void before_mode_set(std::uint8_t new_mode);

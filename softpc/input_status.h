@@ -36,8 +36,6 @@ class InputStatus {
   // clears it after calling its display hook.
   bool retrace_started = false;
 
-  Clock& clock() { return *clock_; }
-
  private:
   Clock* clock_;
   bool polling_ = false;

@@ -10,18 +10,17 @@ void out8(std::uint16_t port, std::uint8_t value) { pc::current_machine().out8(p
 void out16(std::uint16_t port, std::uint16_t value) { pc::current_machine().out16(port, value); }
 void address_video(std::uint16_t segment) { pc::current_machine().address_video(segment); }
 namespace {
-// Stores with recording on or other than one plane enabled. It touches
-// nothing but the pools, which lets the compiler keep the route in registers
-// across the band passes.
+// Stores with other than one plane enabled. It touches nothing but the
+// planes, which lets the compiler keep the route in registers across the
+// band passes.
 [[gnu::noinline]] void store8_general(const pc::StoreRoute& route, std::uint16_t offset, std::uint8_t value) {
-  if (route.record) pc::stored_offset_pool[route.slot][offset] = true;
   for (int i = 0; i < route.plane_count; ++i) pc::plane_pool[route.slot][route.planes[i]][offset] = value;
 }
 }  // namespace
 
 // The program's stores follow the attached machine's published route, with
-// no call into the machine: one plane without recording, as the band
-// animation has it, is one store.
+// no call into the machine: one plane, as the band animation has it, is one
+// store.
 void store8(std::uint16_t offset, std::uint8_t value) {
   const pc::StoreRoute& route = pc::store_route;
   if (route.single_plane >= 0)

@@ -6,7 +6,6 @@
 namespace pc {
 
 PlaneSet plane_pool[max_machines];
-std::bitset<plane_size> stored_offset_pool[max_machines];
 StoreRoute store_route;
 
 namespace {
@@ -22,10 +21,7 @@ int take_slot() {
 }
 }  // namespace
 
-VideoMemory::VideoMemory() : slot_(take_slot()), planes(plane_pool[slot_]), stored_offsets(stored_offset_pool[slot_]) {
-  clear();
-  stored_offsets.reset();
-}
+VideoMemory::VideoMemory() : slot_(take_slot()), planes(plane_pool[slot_]) { clear(); }
 
 VideoMemory::~VideoMemory() {
   attach(false);
@@ -48,10 +44,9 @@ void VideoMemory::attach(bool on) {
 void VideoMemory::publish_route() const {
   StoreRoute route;
   route.slot = slot_;
-  route.record = recording_;
   for (int plane = 0; plane < screen::plane_count; ++plane)
     if (route_mask_ & (1u << plane)) route.planes[route.plane_count++] = plane;
-  if (route.plane_count == 1 && !recording_) route.single_plane = route.planes[0];
+  if (route.plane_count == 1) route.single_plane = route.planes[0];
   store_route = route;
 }
 

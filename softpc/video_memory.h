@@ -3,7 +3,6 @@
 // every plane that the Map Mask enables.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,21 +15,19 @@ namespace pc {
 inline constexpr std::size_t plane_size = 0x10000;
 using PlaneSet = std::uint8_t[screen::plane_count][plane_size];
 
-// The planes (and recorded offsets) of all machines that exist at the same
-// time live in static arrays. The compiler sees that a store into them
-// changes nothing else, so the program's store path stays out of memory and
-// its band passes keep their loops tight.
+// The planes of all machines that exist at the same time live in a static
+// array. The compiler sees that a store into it changes nothing else, so the
+// program's store path stays out of memory and its band passes keep their
+// loops tight.
 inline constexpr int max_machines = 8;
 extern PlaneSet plane_pool[max_machines];
-extern std::bitset<plane_size> stored_offset_pool[max_machines];
 
-// Where the program's CPU stores go: the attached machine's slot, whether
-// they are recorded, and the planes that the Map Mask enables (none when the
-// stores miss the video segment).
+// Where the program's CPU stores go: the attached machine's slot and the
+// planes that the Map Mask enables (none when the stores miss the video
+// segment).
 struct StoreRoute {
   int slot = 0;
-  int single_plane = -1;  // the one plane enabled, when not recording
-  bool record = false;
+  int single_plane = -1;  // the one plane enabled, if only one is
   int plane_count = 0;
   int planes[screen::plane_count] = {};
 };
@@ -50,23 +47,11 @@ class VideoMemory {
  public:
   PlaneSet& planes;
 
-  // Offsets that CPU stores reached while recording, so that a test can
-  // prove where the program writes.
-  std::bitset<plane_size>& stored_offsets;
-
   void store8(std::uint16_t offset, std::uint8_t value, std::uint8_t map_mask) {
-    // 1. Remember the address if asked to.
-    if (recording_) stored_offsets[offset] = true;
-    // 2. Write mode 0, replace: the byte itself reaches each enabled plane.
+    // Write mode 0, replace: the byte itself reaches each enabled plane.
     for (int plane = 0; plane < screen::plane_count; ++plane)
       if (map_mask & (1u << plane)) planes[plane][offset] = value;
   }
-
-  void record_stores(bool on) {
-    recording_ = on;
-    route(route_mask_);
-  }
-  bool recording() const { return recording_; }
 
   // Tells the memory which planes CPU stores reach now (0 for none: the
   // stores miss the segment).
@@ -77,7 +62,6 @@ class VideoMemory {
   void clear();
 
  private:
-  bool recording_ = false;
   bool attached_ = false;
   std::uint8_t route_mask_ = 0;
   void publish_route() const;

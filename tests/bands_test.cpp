@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "platform/screen.h"
@@ -13,10 +16,15 @@
 
 namespace {
 
+// Two values to fill video memory with. A store writes the same value
+// whatever the memory held, so a byte that keeps each of them through the
+// same stores was not stored to.
+constexpr std::uint8_t markers[2] = {0xA5, 0x5A};
+
 // A machine with plane 3 selected and every byte set to a marker, so that the
 // bytes a routine writes stand out.
 struct PlaneFixture : ::testing::Test {
-  static constexpr std::uint8_t marker = 0x5A;
+  static constexpr std::uint8_t marker = markers[1];
   pc::VirtualClock clock;
   pc::Machine machine{clock};
   pc::AttachedMachine attached{machine};
@@ -25,10 +33,25 @@ struct PlaneFixture : ::testing::Test {
     machine.set_mode(0x12);
     machine.address_video(screen::video_segment);
     machine.out16(0x3C4, 0x0802);
-    for (auto& byte : machine.memory.planes[3]) byte = marker;
-    machine.memory.record_stores(true);
+    fill(marker);
+  }
+  void fill(std::uint8_t value) {
+    for (auto& byte : machine.memory.planes[3]) byte = value;
   }
   std::uint8_t at(int offset) const { return machine.memory.planes[3][offset]; }
+
+  // Runs `routine` on plane 3 filled with each marker, `marker` last; returns
+  // how many bytes it stored to.
+  int bytes_stored_by(const std::function<void()>& routine) {
+    std::vector<bool> stored(pc::plane_size, false);
+    for (std::uint8_t value : markers) {
+      fill(value);
+      routine();
+      for (std::size_t offset = 0; offset < pc::plane_size; ++offset)
+        if (machine.memory.planes[3][offset] != value) stored[offset] = true;
+    }
+    return static_cast<int>(std::count(stored.begin(), stored.end(), true));
+  }
 };
 
 struct EdgeCase {
@@ -45,17 +68,17 @@ class EdgeForms : public PlaneFixture, public ::testing::WithParamInterface<Edge
 TEST_P(EdgeForms, WriteTheBytesAroundTheEdge) {
   const EdgeCase& c = GetParam();
   const int row = 7 * screen::plane_row_bytes;
-  if (c.grows_right)
-    advert::grow_right_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
-  else
-    advert::grow_left_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+  int written = bytes_stored_by([&] {
+    if (c.grows_right)
+      advert::grow_right_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+    else
+      advert::grow_left_edge(static_cast<std::uint16_t>(row + c.anchor), static_cast<std::uint16_t>(c.width));
+  });
   for (std::size_t i = 0; i < c.expected.size(); ++i) {
     int offset = row + c.first + static_cast<int>(i);
     int want = c.expected[i] < 0 ? marker : c.expected[i];
     EXPECT_EQ(at(offset), want) << "byte " << c.first + static_cast<int>(i);
   }
-  int written = 0;
-  for (int offset = 0; offset < 65536; ++offset) written += machine.memory.stored_offsets[offset];
   int expected_writes = 0;
   for (int v : c.expected) expected_writes += v >= 0;
   EXPECT_EQ(written, expected_writes);
@@ -181,26 +204,41 @@ TEST(EffectPlane, WidthsRepeatEvery2048Frames) {
   EXPECT_EQ(at_300, at_2348);
 }
 
+// Video memory is filled with a marker right after the switch to graphics
+// and compared with it as the program switches back to text, once for each
+// marker.
 TEST(EffectPlane, FixedBytesAndNoStoreOutsideThePlane) {
-  pc::VirtualClock clock;
-  pc::Machine machine(clock);
-  machine.memory.record_stores(true);
-  std::int64_t retraces = 0;
-  machine.on_retrace = [&](pc::Machine& m) {
-    if (++retraces > 1) {
-      for (int r = 0; r < screen::height; ++r) {
-        ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 40], 0xFF) << "row " << r;
-        ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 79], 0xFF) << "row " << r;
+  std::vector<bool> stored(pc::plane_size, false);
+  for (std::uint8_t marker : markers) {
+    pc::VirtualClock clock;
+    pc::Machine machine(clock);
+    machine.after_mode_set = [&](pc::Machine& m) {
+      if (m.mode == 0x12)
+        for (auto& plane : m.memory.planes) std::fill(std::begin(plane), std::end(plane), marker);
+    };
+    machine.before_mode_set = [&](pc::Machine& m, std::uint8_t) {
+      if (m.mode != 0x12) return;
+      for (const auto& plane : m.memory.planes)
+        for (std::size_t offset = 0; offset < pc::plane_size; ++offset)
+          if (plane[offset] != marker) stored[offset] = true;
+    };
+    std::int64_t retraces = 0;
+    machine.on_retrace = [&](pc::Machine& m) {
+      if (++retraces > 1) {
+        for (int r = 0; r < screen::height; ++r) {
+          ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 40], 0xFF) << "row " << r;
+          ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 79], 0xFF) << "row " << r;
+        }
       }
-    }
-    if (retraces == 3000) m.keyboard.push({0x1C, 0x0D});
-  };
-  pc::run_program(machine);
-  EXPECT_EQ(retraces, 3000);
-  for (int offset = screen::plane_bytes; offset < 65536; ++offset)
-    ASSERT_FALSE(machine.memory.stored_offsets[offset]) << offset;
-  EXPECT_TRUE(machine.memory.stored_offsets[0]);
-  EXPECT_TRUE(machine.memory.stored_offsets[screen::plane_bytes - 1]);
+      if (retraces == 3000) m.keyboard.push({0x1C, 0x0D});
+    };
+    pc::run_program(machine);
+    EXPECT_EQ(retraces, 3000);
+  }
+  for (std::size_t offset = screen::plane_bytes; offset < pc::plane_size; ++offset)
+    ASSERT_FALSE(stored[offset]) << offset;
+  EXPECT_TRUE(stored[0]);
+  EXPECT_TRUE(stored[screen::plane_bytes - 1]);
 }
 
 }  // namespace

@@ -213,7 +213,6 @@ struct RouteCase {
   const char* name;
   std::uint16_t segment;
   std::uint8_t map_mask;
-  bool record;
 };
 
 class ProgramStores : public ::testing::TestWithParam<RouteCase> {};
@@ -222,10 +221,7 @@ TEST_P(ProgramStores, MatchTheGeneralPath) {
   const RouteCase& c = GetParam();
   pc::VirtualClock clock;
   pc::Machine through_program(clock), through_machine(clock);
-  for (pc::Machine* m : {&through_program, &through_machine}) {
-    m->set_mode(0x12);
-    m->memory.record_stores(c.record);
-  }
+  for (pc::Machine* m : {&through_program, &through_machine}) m->set_mode(0x12);
   {
     pc::AttachedMachine attached(through_program);
     platform::address_video(c.segment);
@@ -240,19 +236,15 @@ TEST_P(ProgramStores, MatchTheGeneralPath) {
   for (int k = 0; k < 4; ++k)
     for (std::size_t i = 0; i < pc::plane_size; ++i)
       ASSERT_EQ(through_program.memory.planes[k][i], through_machine.memory.planes[k][i]) << k << " " << i;
-  EXPECT_EQ(through_program.memory.stored_offsets, through_machine.memory.stored_offsets);
-  EXPECT_EQ(through_program.memory.stored_offsets[1234], c.record && c.segment == screen::video_segment);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgramStores,
-                         ::testing::Values(RouteCase{"Plane3", screen::video_segment, 0x08, false},
-                                           RouteCase{"Plane0", screen::video_segment, 0x01, false},
-                                           RouteCase{"AllPlanes", screen::video_segment, 0x0F, false},
-                                           RouteCase{"TwoPlanes", screen::video_segment, 0x06, false},
-                                           RouteCase{"NoPlane", screen::video_segment, 0x00, false},
-                                           RouteCase{"Plane3Recorded", screen::video_segment, 0x08, true},
-                                           RouteCase{"AllPlanesRecorded", screen::video_segment, 0x0F, true},
-                                           RouteCase{"OtherSegment", 0xB800, 0x0F, false}),
+                         ::testing::Values(RouteCase{"Plane3", screen::video_segment, 0x08},
+                                           RouteCase{"Plane0", screen::video_segment, 0x01},
+                                           RouteCase{"AllPlanes", screen::video_segment, 0x0F},
+                                           RouteCase{"TwoPlanes", screen::video_segment, 0x06},
+                                           RouteCase{"NoPlane", screen::video_segment, 0x00},
+                                           RouteCase{"OtherSegment", 0xB800, 0x0F}),
                          [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
 
 TEST(ProgramStoresRoute, FollowsTheAttachedMachine) {

@@ -47,7 +47,6 @@ enum Op : std::uint8_t {
   op_scan_out,            // seed8: picks the pixels compared
   op_colour_table,        //
   op_toggle_redirect,     // standard output redirected or on the console
-  op_toggle_recording,    // the memory records stored offsets or not
   op_count
 };
 
@@ -245,9 +244,6 @@ class Session {
         else
           m().redirected_stdout = [this](const char* bytes, std::size_t n) { output_.append(bytes, n); };
         break;
-      case op_toggle_recording:
-        m().memory.record_stores(!m().memory.recording());
-        break;
       case op_count:
         break;
     }
@@ -314,8 +310,6 @@ class Session {
         require(m().memory.planes[k][at] == (enabled ? byte : before[i][k]),
                 "a store reaches the enabled planes and leaves the others");
       }
-      if (reaches && m().memory.recording())
-        require(m().memory.stored_offsets.test(at), "a recorded store's offset is remembered");
     }
   }
 
