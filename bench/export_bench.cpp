@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -39,20 +40,8 @@ exporter::ColourTable colours_of(const pc::Machine& machine) {
   return table;
 }
 
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char name[] = "/tmp/advert-bench-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~ScratchFolder() {
-    std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) path.clear();
-  }
-};
-
 void LoopExport(benchmark::State& state) {
-  ScratchFolder scratch;
+  ScratchFolder scratch("advert-bench");
   const std::string output = scratch.path + "/loop.gif";
   const int scale = static_cast<int>(state.range(0));
   std::vector<std::uint8_t> values(screen::pixels);

@@ -17,6 +17,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/png_reading.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ namespace fs = std::filesystem;
 using command_run::quoted;
 using command_run::slurp;
 using ExportRun = command_run::Outcome;
-
-fs::path make_temp_dir(const char* name) {
-  std::string pattern = (fs::path(::testing::TempDir()) / (std::string(name) + "_XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 // Runs advert-export with `args`, its output streams into files (so that
 // standard error is not a terminal).
@@ -70,26 +65,29 @@ class LoopExport : public ::testing::Test {
   static constexpr int last = 1023;   // frame 2266
 
   static void SetUpTestSuite() {
-    dir = new fs::path(make_temp_dir("loop_export"));
+    scratch = new ScratchFolder("loop_export");
+    dir = new fs::path(scratch->path);
     run = new ExportRun(run_export({"--loop", "-o", (*dir / "loop.gif").string()}, *dir));
     if (run->status == 0)
       gif = new gif_reading::Animation(gif_reading::read((*dir / "loop.gif").string(), {0, middle, last}));
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*dir);
     delete gif;
     delete run;
     delete dir;
+    delete scratch;
   }
   void SetUp() override {
     ASSERT_EQ(run->status, 0) << run->err;
     ASSERT_NE(gif, nullptr);
   }
 
+  static ScratchFolder* scratch;
   static fs::path* dir;
   static ExportRun* run;
   static gif_reading::Animation* gif;
 };
+ScratchFolder* LoopExport::scratch;
 fs::path* LoopExport::dir;
 ExportRun* LoopExport::run;
 gif_reading::Animation* LoopExport::gif;
@@ -131,10 +129,9 @@ TEST_F(LoopExport, ShowsTheStillsItStandsForAndJoinsWithoutAJump) {
 
 class ExportCli : public ::testing::Test {
  protected:
-  void SetUp() override { dir = make_temp_dir("export_cli"); }
-  void TearDown() override { fs::remove_all(dir); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
+  ScratchFolder scratch{"export_cli"};
+  fs::path dir{scratch.path};
 };
 
 TEST_F(ExportCli, ScaleTwoDoublesEveryPixelOfAStill) {
@@ -202,7 +199,8 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
-  const fs::path dir = make_temp_dir("usage");
+  ScratchFolder scratch("usage");
+  const fs::path dir = scratch.path;
   std::vector<std::string> args;
   for (const std::string& arg : GetParam().args) args.push_back(arg[0] == '@' ? (dir / arg.substr(1)).string() : arg);
   ExportRun run = run_export(args, dir);
@@ -214,7 +212,6 @@ TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
   EXPECT_NE(line.find(GetParam().complaint), std::string::npos) << line;
   EXPECT_EQ(run.err.compare(end + 1, 20, "usage: advert-export"), 0) << run.err;
   EXPECT_TRUE(fs::is_empty(dir)) << "no output for a usage error";
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageErrors,
@@ -258,7 +255,8 @@ class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableOutput, ExitsOneNamingTheFileAndLeavesNoFile) {
   const UnwritableCase c = GetParam();
-  const fs::path dir = make_temp_dir("unwritable");
+  ScratchFolder scratch("unwritable");
+  const fs::path dir = scratch.path;
   const fs::path output = dir / c.output;
   if (c.is_directory) fs::create_directory(output);
   std::vector<std::string> args = c.args;
@@ -274,7 +272,6 @@ TEST_P(UnwritableOutput, ExitsOneNamingTheFileAndLeavesNoFile) {
   } else {
     EXPECT_TRUE(left.empty());
   }
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

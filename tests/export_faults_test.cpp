@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 constexpr const char* exporter = ADVERT_EXPORT_PATH;
@@ -49,17 +51,11 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
-// A scratch folder, removed with everything in it.
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char name[] = "/tmp/advert-faults-XXXXXX";
-    path = mkdtemp(name);
-    chmod(path.c_str(), 0755);  // reachable for a child that gave up root
-  }
-  ~ScratchFolder() {
-    std::string command = "chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path;
+// A scratch folder that the test fails to leave behind.
+struct FaultsFolder : ScratchFolder {
+  FaultsFolder() : ScratchFolder("advert-faults") {}
+  ~FaultsFolder() {
+    if (!remove()) ADD_FAILURE() << "cannot remove " << path;
   }
 };
 
@@ -99,7 +95,7 @@ void attach(int fd, Stream stream, int captured) {
 
 // Runs advert-export with `args` in `env`, then lists `folder`.
 Outcome run_export(const std::vector<std::string>& args, const std::string& folder, const Environment& env) {
-  ScratchFolder scratch;
+  FaultsFolder scratch;
   const std::string err_path = scratch.path + "/stderr";
   const std::string result_path = scratch.path + "/result";
   pid_t holder = fork();
@@ -206,7 +202,7 @@ class FaultyStorage : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(FaultyStorage, EndsWithOneLineNamingTheFileAndLeavesNothing) {
   const UnwritableCase& c = GetParam();
-  ScratchFolder scratch;
+  FaultsFolder scratch;
   const std::string folder = scratch.path + "/out";
   mkdir(folder.c_str(), 0755);
   const std::string output = folder + "/" + c.file;
@@ -271,7 +267,7 @@ class ClosedStreams : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(ClosedStreams, NeverKillTheProgram) {
   const StreamCase& c = GetParam();
-  ScratchFolder scratch;
+  FaultsFolder scratch;
   const std::string output = scratch.path + "/frame.png";
   std::vector<std::string> args = c.args;
   for (std::string& arg : args)

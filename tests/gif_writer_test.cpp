@@ -12,6 +12,7 @@
 
 #include "frontends/export/image_files.h"
 #include "tests/support/gif_reading.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ struct Screen {
 
 class GifWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "gif_writer_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Writes the screens, each standing 3 hundredths, and reads the file back.
   gif_reading::Animation write(const std::vector<Screen>& screens, int scale = 1) {
     const std::string path = (dir / "out.gif").string();
@@ -62,7 +56,8 @@ class GifWriterTest : public ::testing::Test {
     return gif_reading::read(path, all);
   }
 
-  fs::path dir;
+  ScratchFolder scratch{"gif_writer"};
+  fs::path dir{scratch.path};
 };
 
 TEST_F(GifWriterTest, LaterFramesCarryOnlyTheRectangleThatChanged) {

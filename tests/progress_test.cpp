@@ -28,14 +28,32 @@ struct Terminal {
   }
 };
 
-TEST(Progress, StaysSilentForTheFirstSecond) {
+// Exports that draw no bar: one within its first second, one whose
+// standard error is no terminal.
+struct SilentCase {
+  const char* name;
+  bool is_terminal;
+  double seconds;
+  int frames_done;
+};
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
+
+class SilentProgress : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentProgress, WritesNothing) {
+  const SilentCase& c = GetParam();
   Terminal terminal;
-  exporter::Progress progress(100, terminal.stream, true, terminal.clock());
-  terminal.now += 0.9;
-  progress.update(90);
+  exporter::Progress progress(100, terminal.stream, c.is_terminal, terminal.clock());
+  terminal.now += c.seconds;
+  progress.update(c.frames_done);
   progress.finish();
   EXPECT_EQ(terminal.text(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentProgress,
+                         ::testing::Values(SilentCase{"WithinTheFirstSecond", true, 0.9, 90},
+                                           SilentCase{"NotATerminal", false, 60, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Progress, DrawsOneLineInPlaceOnceAnExportTakesLonger) {
   Terminal terminal;
@@ -54,15 +72,6 @@ TEST(Progress, DrawsOneLineInPlaceOnceAnExportTakesLonger) {
   EXPECT_NE(text.find("\rframes 100/100 [##############################] 0:00 left"), std::string::npos);
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only";
-}
-
-TEST(Progress, WritesNothingWhenNotATerminal) {
-  Terminal terminal;
-  exporter::Progress progress(100, terminal.stream, false, terminal.clock());
-  terminal.now += 60;
-  progress.update(50);
-  progress.finish();
-  EXPECT_EQ(terminal.text(), "");
 }
 
 TEST(Progress, BlanksWhatALongerLineLeftBehind) {
