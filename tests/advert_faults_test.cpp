@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* advert = ADVERT_PATH;
-constexpr const char* lsan_suppressions = ADVERT_LSAN_SUPPRESSIONS;
 // Bounds that only a hung program reaches, so that the test ends.
 constexpr auto window_deadline = std::chrono::seconds(30);
 constexpr auto exit_deadline = std::chrono::seconds(30);
@@ -50,11 +49,8 @@ void add_option(const char* variable, const std::string& option) {
 }
 
 // Under AddressSanitizer the libraries behind the window keep some memory to
-// the end; full stacks let the suppressions name them.
-void leave_the_window_libraries_alone() {
-  add_option("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
-  add_option("LSAN_OPTIONS", std::string("suppressions=") + lsan_suppressions);
-}
+// the end; full stacks let the suppressions of the test preset name them.
+void leave_the_window_libraries_alone() { add_option("ASAN_OPTIONS", "fast_unwind_on_malloc=0"); }
 
 // Starts `argv` with its standard streams as given and SIGPIPE at its default.
 pid_t start(const std::vector<std::string>& argv, Stream out = Stream::inherited, Stream err = Stream::inherited) {

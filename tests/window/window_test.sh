@@ -11,15 +11,26 @@ window_wait=30
 exit_wait=10
 settle=4  # seconds of animation before a picture is taken: the bands settle after 220 frames
 
-# Under the sanitizers: what the system libraries keep is not advert's leak.
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Under the sanitizers: full stacks, so that the test preset's suppressions
+# can name the system libraries whose memory is not advert's leak.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 work=$(mktemp -d)
 pids=()
+# Ends what the case started, the X server last, each with SIGTERM, so that
+# Xvfb removes its socket and lock file; SIGKILL only for one that hangs.
 cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  local i t pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for ((t = 0; t < 100; t++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,15 +58,23 @@ start_x() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Sets `window` once advert's window exists and shows a picture.
+# Sets `window` once advert's window exists and shows a picture. The window
+# is looked up again while it stays black: SDL may replace the first X
+# window it made with another one (when it sets up OpenGL rendering).
 find_window() {
-  window=$(timeout "$window_wait" xdotool search --sync --name '^advert$' 2>>"$work/xdotool.log" | head -n1)
-  [[ -n $window ]] || fail "no window named advert appeared within ${window_wait} s"
-  pids+=($(xdotool getwindowpid "$window" 2>>"$work/xdotool.log"))
+  local found
   for ((i = 0; i < window_wait * 10; i++)); do
-    xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null && "$check" drawn "$work/first.xwd" && return
+    window=$(xdotool search --name '^advert$' 2>>"$work/xdotool.log" | tail -n1)
+    if [[ -n $window ]] && xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null; then
+      found=1
+      if "$check" drawn "$work/first.xwd"; then
+        pids+=($(xdotool getwindowpid "$window" 2>>"$work/xdotool.log"))
+        return
+      fi
+    fi
     sleep 0.1
   done
+  [[ -n ${found:-} ]] || fail "no window named advert appeared within ${window_wait} s"
   fail "the window stayed black for ${window_wait} s"
 }
 
