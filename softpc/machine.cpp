@@ -166,7 +166,7 @@ void Machine::scan_out(std::uint32_t* pixels) const {
   const std::uint8_t* p1 = memory.planes[1];
   const std::uint8_t* p2 = memory.planes[2];
   const std::uint8_t* p3 = memory.planes[3];
-  for (int offset = 0; offset < screen::plane_bytes; ++offset, pixels += 8) {
+  for (int offset = 0; offset < screen::plane_bytes; ++offset, pixels += screen::pixels_per_byte) {
     std::uint32_t values = pixel_values(p0[offset], p1[offset], p2[offset], p3[offset]);
     for (int pair = 0; pair < 4; ++pair) {
       std::uint64_t two = pairs[(values >> (8 * pair)) & 0xFF];

@@ -22,7 +22,7 @@ void ScanOutCache::convert(int offset, const ScanOutTarget& target) const {
       pixel_values(planes_[offset], planes_[screen::plane_bytes + offset], planes_[2 * screen::plane_bytes + offset],
                    planes_[3 * screen::plane_bytes + offset]);
   int y = offset / screen::plane_row_bytes;
-  int x = offset % screen::plane_row_bytes * 8;
+  int x = offset % screen::plane_row_bytes * screen::pixels_per_byte;
   const int scale = target.scale;
   std::uint32_t* row = target.origin + static_cast<std::ptrdiff_t>(y) * scale * target.pitch + x * scale;
   if (scale == 1) {
