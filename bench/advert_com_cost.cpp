@@ -1,6 +1,8 @@
 // advert_com_cost: runs ADVERT.COM instruction by instruction on the software
 // PC and prints what a frame costs it, from the end of one retrace to the
-// program's next retrace wait: instructions and bytes stored to video memory.
+// program's next retrace wait: instructions and bytes stored to video memory,
+// the least, the median and the most over the frames. Exit status 1 when the
+// most is over its goal or the file over its size.
 //
 //   advert_com_cost [--frames N] [ADVERT.COM]
 #include <algorithm>
@@ -17,8 +19,10 @@
 
 namespace {
 
-// One step per refresh on a 386SX-16 and in DOSBox at 3,000 cycles a millisecond.
-constexpr std::uint64_t instruction_goal = 50'000;
+// One step per refresh on a 386SX-16 on an ISA VGA: at 5 clocks an
+// instruction and 1 us a video byte, 34,000 instructions and 5,760 bytes take
+// 10.6 + 5.8 ms of the 16.68 ms refresh.
+constexpr std::uint64_t instruction_goal = 34'000;
 constexpr std::uint64_t store_goal = 5'760;
 constexpr std::size_t size_goal = 7'168;
 // The widths repeat every 2,048 frames; the first 219 are not steady yet.
@@ -33,11 +37,13 @@ Spread spread(std::vector<std::uint64_t> values) {
   return {values.front(), values[values.size() / 2], values.back()};
 }
 
-void print(const char* what, Spread s, std::uint64_t goal) {
+// Prints the spread and says whether its most meets the goal.
+bool print(const char* what, Spread s, std::uint64_t goal) {
   std::printf("%-20s min %7llu  median %7llu  max %7llu   goal <= %llu: %s\n", what,
               static_cast<unsigned long long>(s.min), static_cast<unsigned long long>(s.median),
               static_cast<unsigned long long>(s.max), static_cast<unsigned long long>(goal),
               s.max <= goal ? "met" : "NOT met");
+  return s.max <= goal;
 }
 
 }  // namespace
@@ -81,8 +87,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %zu bytes (goal <= %zu: %s), %zu frames measured\n", path.c_str(), image.size(), size_goal,
                 image.size() <= size_goal ? "met" : "NOT met", costs.size());
-    print("instructions/frame", spread(instructions), instruction_goal);
-    print("video stores/frame", spread(stores), store_goal);
+    bool met = image.size() <= size_goal;
+    met &= print("instructions/frame", spread(instructions), instruction_goal);
+    met &= print("video stores/frame", spread(stores), store_goal);
+    if (!met) return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "advert_com_cost: %s\n", e.what());
     return 1;

@@ -1,6 +1,7 @@
 # ADVERT.COM: the core sources compiled once more, unchanged, with the DOS
-# platform into a 16-bit .COM program for a 386 with VGA. It needs a g++ that
-# generates 16-bit code (-m16) with the 32-bit multilib headers and GNU ld;
+# platform and its band passes into a 16-bit .COM program for a 386 with VGA.
+# It needs a g++ that generates 16-bit code (-m16) with the 32-bit multilib
+# headers and GNU ld;
 # without them configure says why and builds the hosted targets alone.
 #
 # The objects are built by custom commands, not by a CMake target, so that
@@ -11,7 +12,9 @@ option(ADVERT_BUILD_DOS "Build ADVERT.COM when the compiler can generate 16-bit 
 # The largest ADVERT.COM the build accepts, in bytes.
 set(ADVERT_DOS_SIZE_LIMIT 7168)
 
-set(advert_dos_sources ${advert_core_sources} platform/dos/platform_dos.cpp)
+# The band passes written for the 386 take the place of the core's.
+set(advert_dos_sources ${advert_core_sources} platform/dos/platform_dos.cpp platform/dos/band_passes.cpp)
+list(REMOVE_ITEM advert_dos_sources bands/passes.cpp)
 
 set(advert_dos_cxx_flags
   -std=c++20 -m16 -march=i386 -ffreestanding -Os -fomit-frame-pointer
