@@ -96,6 +96,11 @@ void Machine::set_mode(std::uint8_t new_mode) {
   if (after_mode_set) after_mode_set(*this);
 }
 
+std::optional<std::uint8_t> Machine::read_display_combination() {
+  status.interrupt_poll();
+  return display_code;
+}
+
 bool Machine::key_waiting() {
   status.interrupt_poll();
   return keyboard.key_waiting();

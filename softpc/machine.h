@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/screen.h"
+#include "platform/vga_regs.h"
 #include "softpc/attribute_controller.h"
 #include "softpc/clock.h"
 #include "softpc/console.h"
@@ -39,6 +41,10 @@ class Machine {
   Console console;
   std::uint8_t mode = 0x03;
   std::uint16_t video_segment = 0;
+  // The active display's code as the BIOS reports it: a VGA with a colour
+  // display. Empty for a machine whose BIOS has no display combination call
+  // (an EGA or older adapter).
+  std::optional<std::uint8_t> display_code = vga::display_vga_colour;
 
   // Called at the start of each vertical retrace that the program sees.
   std::function<void(Machine&)> on_retrace;
@@ -68,6 +74,8 @@ class Machine {
 
   // BIOS and DOS services.
   void set_mode(std::uint8_t new_mode);
+  // Read display combination (INT 10h, AX = 1A00h): display_code.
+  std::optional<std::uint8_t> read_display_combination();
   bool key_waiting();
   Keystroke read_key();
   // Writes up to the first "$". A Ctrl-C or Ctrl-Break at the head of the

@@ -166,6 +166,57 @@ TEST(AdvertCom, KeyWaitingAtStartDrawsExactlyOneFrame) {
   EXPECT_FALSE(diff) << *diff;
 }
 
+struct MachineCase {
+  const char* name;
+  com::Processor processor;
+  std::optional<std::uint8_t> display_code;  // none: a BIOS without the call
+  bool runs;
+};
+
+class AdvertComMachines : public ::testing::TestWithParam<MachineCase> {};
+
+// A key waits at the start, so that a run draws one frame and ends.
+TEST_P(AdvertComMachines, RunOnlyOnAn80386WithAVga) {
+  const MachineCase& c = GetParam();
+  EndedRun dos(letter_a, true);
+  dos.machine.display_code = c.display_code;
+  int mode_switches = 0;
+  dos.machine.after_mode_set = [&](pc::Machine&) { ++mode_switches; };
+  com::ComRunner runner(dos.machine, advert_com());
+  runner.emulate_flags_of(c.processor);
+  com::Outcome outcome = runner.run();
+  ASSERT_EQ(outcome.ending, com::Ending::terminate_call) << outcome.fault;
+
+  if (c.runs) {
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(runner.frames_begun(), 1u);
+    EXPECT_EQ(mode_switches, 2);
+    return;
+  }
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(dos.written, "ADVERT needs an 80386 and a VGA.\r\n");
+  EXPECT_EQ(mode_switches, 0);
+  EXPECT_EQ(runner.video_stores(), 0u);
+  EXPECT_EQ(runner.frames_begun(), 0u);
+  EXPECT_EQ(dos.machine.keyboard.size(), 1) << "the typed key stays for what runs next";
+  pc::VirtualClock clock;
+  pc::Machine untouched(clock);
+  std::optional<std::string> diff = difference(ScreenState::of(dos.machine), ScreenState::of(untouched));
+  EXPECT_FALSE(diff) << "the screen is left as it was: " << *diff;
+}
+
+// An MCGA's BIOS has the display combination call but is no VGA; an EGA's
+// has no such call.
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdvertComMachines,
+    ::testing::Values(MachineCase{"I386Vga", com::Processor::i386, vga::display_vga_colour, true},
+                      MachineCase{"I386VgaMonochrome", com::Processor::i386, vga::display_vga_mono, true},
+                      MachineCase{"I386Mcga", com::Processor::i386, vga::display_mcga_colour, false},
+                      MachineCase{"I386Ega", com::Processor::i386, std::nullopt, false},
+                      MachineCase{"I286Vga", com::Processor::i286, vga::display_vga_colour, false},
+                      MachineCase{"I8086Vga", com::Processor::i8086, vga::display_vga_colour, false}),
+    [](const ::testing::TestParamInfo<MachineCase>& info) { return info.param.name; });
+
 TEST(AdvertCom, BreakWaitingBeforeTheMessageEndsItAtTheDisplayStringCall) {
   EndedRun dos(ctrl_c), hosted(ctrl_c);
   com::ComRunner runner(dos.machine, advert_com());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,52 @@ INSTANTIATE_TEST_SUITE_P(
                                  'x'},
                       EndingCase{"MissingServiceIsAFault", "bad_interrupt", false, com::Ending::fault, 0}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
+struct FlagsCase {
+  const char* name;
+  com::Processor processor;
+  int bits_12_to_15;  // upper nibble: after clearing them; lower: after setting them
+};
+
+class EmulatedFlags : public ::testing::TestWithParam<FlagsCase> {};
+
+TEST_P(EmulatedFlags, ReadBackAsTheProcessorHasThem) {
+  SoftPc run;
+  com::ComRunner runner(run.machine, fixture("flags"));
+  runner.emulate_flags_of(GetParam().processor);
+  com::Outcome outcome = runner.run();
+  ASSERT_EQ(outcome.ending, com::Ending::terminate_call) << outcome.fault;
+  EXPECT_EQ(outcome.status, GetParam().bits_12_to_15);
+}
+
+// The 80386 in real mode sets IOPL and NT but not bit 15.
+INSTANTIATE_TEST_SUITE_P(Table, EmulatedFlags,
+                         ::testing::Values(FlagsCase{"I386", com::Processor::i386, 0x07},
+                                           FlagsCase{"I286", com::Processor::i286, 0x00},
+                                           FlagsCase{"I8086", com::Processor::i8086, 0xFF}),
+                         [](const ::testing::TestParamInfo<FlagsCase>& info) { return info.param.name; });
+
+struct DisplayCase {
+  const char* name;
+  std::optional<std::uint8_t> display_code;
+  int status;  // the code, or FFh for no answer
+};
+
+class DisplayCombination : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayCombination, AnswersAsTheMachinesBios) {
+  SoftPc run;
+  run.machine.display_code = GetParam().display_code;
+  com::ComRunner runner(run.machine, fixture("display"));
+  com::Outcome outcome = runner.run();
+  ASSERT_EQ(outcome.ending, com::Ending::terminate_call) << outcome.fault;
+  EXPECT_EQ(outcome.status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DisplayCombination,
+                         ::testing::Values(DisplayCase{"VgaColour", 0x08, 0x08}, DisplayCase{"Mcga", 0x0C, 0x0C},
+                                           DisplayCase{"NoCall", std::nullopt, 0xFF}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
 
 TEST(ComRunner, NamesTheMissingService) {
   SoftPc run;

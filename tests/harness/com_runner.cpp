@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/screen.h"
@@ -22,6 +23,8 @@ constexpr std::uint64_t video_window = 0x10000;
 
 constexpr std::uint32_t segment_size = 0x10000;
 constexpr std::uint32_t zero_flag = 1u << 6;
+constexpr std::uint16_t flags_12_to_15 = 0xF000;
+constexpr std::uint8_t pushf_opcode = 0x9C;
 
 // PSP: INT 20h at offset 0, the top of memory at 2, an empty command tail.
 constexpr std::uint16_t psp_top_of_memory = 0x02;
@@ -34,6 +37,8 @@ constexpr std::uint32_t bios_keyboard = 0x16;
 constexpr std::uint32_t dos_program_end = 0x20;
 constexpr std::uint32_t dos_services = 0x21;
 constexpr std::uint8_t video_set_mode = 0x00;
+constexpr std::uint16_t video_read_display_combination = 0x1A00;
+constexpr std::uint8_t display_combination_supported = 0x1A;
 constexpr std::uint8_t keyboard_read = 0x00;
 constexpr std::uint8_t keyboard_status = 0x01;
 constexpr std::uint8_t dos_display_string = 0x09;
@@ -106,6 +111,11 @@ struct ComRunner::Hooks {
 
   static void instruction(uc_engine*, std::uint64_t, std::uint32_t, void* user) {
     ++static_cast<ComRunner*>(user)->instructions_;
+  }
+
+  static void flags(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
+    auto& runner = *static_cast<ComRunner*>(user);
+    guarded(runner, [&] { runner.emulate_flags(address); });
   }
 };
 
@@ -181,6 +191,31 @@ void ComRunner::pause() {
   uc_emu_stop(uc_);
 }
 
+void ComRunner::emulate_flags_of(Processor processor) {
+  processor_ = processor;
+  uc_hook hook;
+  check(uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&Hooks::flags), this, 1, 0),
+        "hooking instructions");
+}
+
+// Called before each instruction: the one before, if a PUSHF, has left FLAGS
+// on top of the stack, where they are made the emulated processor's.
+void ComRunner::emulate_flags(std::uint64_t address) {
+  if (flags_pushed_ && processor_ != Processor::i386) {
+    std::uint32_t top = linear(reg16(UC_X86_REG_SS), reg16(UC_X86_REG_SP));
+    std::uint8_t word[2];
+    check(uc_mem_read(uc_, top, word, sizeof word), "reading the stack");
+    std::uint16_t flags = static_cast<std::uint16_t>(word[1] << 8 | word[0]);
+    flags = processor_ == Processor::i8086 ? flags | flags_12_to_15 : flags & ~flags_12_to_15;
+    word[0] = static_cast<std::uint8_t>(flags);
+    word[1] = static_cast<std::uint8_t>(flags >> 8);
+    check(uc_mem_write(uc_, top, word, sizeof word), "writing the stack");
+  }
+  std::uint8_t opcode = 0;
+  check(uc_mem_read(uc_, address, &opcode, 1), "reading an instruction");
+  flags_pushed_ = opcode == pushf_opcode;
+}
+
 void ComRunner::stop(Outcome outcome) {
   if (!ended()) outcome_ = std::move(outcome);
   uc_emu_stop(uc_);
@@ -238,9 +273,18 @@ void ComRunner::interrupt(std::uint32_t number) {
   }
 }
 
+// A BIOS without the display combination call returns from it with the
+// registers unchanged.
 void ComRunner::video_call() {
   std::uint16_t ax = reg16(UC_X86_REG_AX);
-  if (ax >> 8 != video_set_mode) return fail("INT 10h AH = " + hex(ax >> 8, 2) + " is not provided");
+  if (ax == video_read_display_combination) {
+    if (std::optional<std::uint8_t> code = machine_.read_display_combination()) {
+      set_reg16(UC_X86_REG_AX, (ax & 0xFF00) | display_combination_supported);
+      set_reg16(UC_X86_REG_BX, *code);  // BH = 0: no second display
+    }
+    return;
+  }
+  if (ax >> 8 != video_set_mode) return fail("INT 10h AX = " + hex(ax, 4) + " is not provided");
   machine_.set_mode(static_cast<std::uint8_t>(ax));
 }
 

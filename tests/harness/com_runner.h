@@ -45,6 +45,11 @@ struct FrameCost {
   std::uint64_t stores = 0;
 };
 
+// The processor whose FLAGS the program sees: an 80386 (what the emulator
+// is), or an earlier one, whose FLAGS bits 12-15 read back fixed: all set on
+// an 8086, all clear on an 80286 in real mode.
+enum class Processor { i386, i286, i8086 };
+
 class ComRunner {
  public:
   // Loads `image` as DOS loads a .COM: CS = DS = ES = SS = load_segment,
@@ -63,6 +68,9 @@ class ComRunner {
   Outcome run();
   // Called from a machine hook: run() returns once the current instruction is done.
   void pause();
+  // From now on each PUSHF leaves FLAGS bits 12-15 on the stack as `processor`
+  // has them. Slows the run as counting does.
+  void emulate_flags_of(Processor processor);
 
   bool ended() const { return outcome_.ending != Ending::none; }
   pc::Machine& machine() { return machine_; }
@@ -92,6 +100,7 @@ class ComRunner {
   std::uint32_t port_in(std::uint16_t port, int size);
   void port_out(std::uint16_t port, int size, std::uint32_t value);
   void status_read(std::uint8_t value);
+  void emulate_flags(std::uint64_t address);
 
   std::uint16_t reg16(int reg) const;
   void set_reg16(int reg, std::uint16_t value);
@@ -100,6 +109,8 @@ class ComRunner {
   pc::Machine& machine_;
   uc_struct* uc_ = nullptr;
   bool counting_;
+  Processor processor_ = Processor::i386;
+  bool flags_pushed_ = false;
   Outcome outcome_;
   bool pause_requested_ = false;
   std::exception_ptr hook_error_;
