@@ -18,6 +18,15 @@ inline constexpr std::uint16_t phase_b_step = 17;
 // of a displayed frame, at most once per refresh.
 void wait_retrace_end();
 
+// The three stages of the program, for a host that runs them one at a time:
+// the start-up up to the initial pattern; one pass of the frame loop (wait
+// for the retrace, draw, advance the phases), true when a keystroke waits
+// and the loop ends; the shut-down, which consumes the key, restores text
+// mode and ends the process.
+void start_up();
+bool run_frame();
+[[noreturn]] void shut_down();
+
 // The program: start-up, the frame loop until a key, shut-down. Never returns.
 // Its symbol is fixed, so that the DOS entry can jump to it by name.
 [[noreturn]] void start() asm("advert_start");

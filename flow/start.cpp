@@ -20,7 +20,7 @@ void wait_retrace_end() {
   }
 }
 
-void start() {
+void start_up() {
   platform::bios_set_mode(vga::mode_640x480x16);
   platform::dos_display_string(message);
   set_palette();
@@ -28,20 +28,30 @@ void start() {
   // From here on every store lands in plane 3 alone; the text stays untouched.
   platform::out16(vga::seq_index_port, vga::map_mask_plane_3 << 8 | vga::seq_map_mask);
   prepare_effect_plane();
+}
 
-  do {
-    wait_retrace_end();
-    draw_left_band(phase_a, phase_b);
-    draw_right_band(phase_a, phase_b);
-    centre_pair = static_cast<std::uint32_t>(phase_a) << 16 | phase_b;
-    draw_centre_band(phase_a, phase_b);
-    phase_a += phase_a_step;
-    phase_b += phase_b_step;
-  } while (!platform::bios_key_waiting());
+bool run_frame() {
+  wait_retrace_end();
+  draw_left_band(phase_a, phase_b);
+  draw_right_band(phase_a, phase_b);
+  centre_pair = static_cast<std::uint32_t>(phase_a) << 16 | phase_b;
+  draw_centre_band(phase_a, phase_b);
+  phase_a += phase_a_step;
+  phase_b += phase_b_step;
+  return platform::bios_key_waiting();
+}
 
+void shut_down() {
   platform::bios_read_key();
   platform::bios_set_mode(vga::mode_text_80x25);
   platform::dos_terminate();
+}
+
+void start() {
+  start_up();
+  while (!run_frame()) {
+  }
+  shut_down();
 }
 
 }  // namespace advert

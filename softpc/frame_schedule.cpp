@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vga_regs.h"
+#include "softpc/input_status.h"
 #include "softpc/program.h"
 
 namespace pc {
@@ -45,6 +46,14 @@ int run_frames(Clock& clock, FrameRange range, const FrameSink& sink, const std:
   FrameSchedule schedule(machine, range, sink);
   if (prepare) prepare(machine);
   return run_program(machine);
+}
+
+SteppedRun::SteppedRun(Clock& clock, FrameRange range, FrameSink sink)
+    : machine_(clock), schedule_(machine_, range, std::move(sink)), program_(machine_) {}
+
+bool SteppedRun::run_until(std::int64_t time) {
+  while (!ended() && retrace_start_time(machine_.status.last_retrace_frame() + 1) <= time) run_frame();
+  return !ended();
 }
 
 int run_headless(std::int64_t first, std::int64_t last, const FrameSink& sink) {

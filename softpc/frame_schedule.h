@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "softpc/machine.h"
+#include "softpc/program.h"
 
 namespace pc {
 
@@ -40,6 +41,34 @@ class FrameSchedule {
   FrameRange range_;
   FrameSink sink_;
   std::int64_t retraces_ = 0;
+};
+
+// The program run a stage at a time on a machine of its own, for a host
+// whose event loop cannot block: the start-up, then frames one by one. The
+// schedule numbers the frames and hands them to `sink` as for run_frames.
+// Hooks other than the schedule's may be set on machine() before start_up.
+class SteppedRun {
+ public:
+  SteppedRun(Clock& clock, FrameRange range, FrameSink sink);
+
+  // Each is false once the program has ended.
+  bool start_up() { return program_.start_up(); }
+  // One pass of the frame loop: the wait for the next retrace, the frame,
+  // the key poll, and the shut-down when a keystroke waits.
+  bool run_frame() { return program_.run_frame(); }
+  // Runs frames while the next retrace begins no later than `time`, in ns of
+  // the clock.
+  bool run_until(std::int64_t time);
+
+  bool ended() const { return program_.ended(); }
+  int exit_status() const { return program_.exit_status(); }
+  Machine& machine() { return machine_; }
+  const FrameSchedule& schedule() const { return schedule_; }
+
+ private:
+  Machine machine_;
+  FrameSchedule schedule_;
+  SteppedProgram program_;
 };
 
 // Runs the program on a fresh machine with `clock` and hands it every frame

@@ -24,6 +24,10 @@ std::int64_t line_start_time(std::int64_t line) {
   return static_cast<std::int64_t>((scaled + line_ns_denominator - 1) / line_ns_denominator);
 }
 
+std::int64_t retrace_start_time(std::int64_t frame) {
+  return line_start_time(frame * lines_per_frame + lines_per_frame - retrace_lines);
+}
+
 std::int64_t line_at(std::int64_t t) {
   if (t < 0) return 0;
   return static_cast<std::int64_t>(static_cast<__int128>(t) * line_ns_denominator / line_ns_numerator);

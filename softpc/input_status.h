@@ -15,6 +15,8 @@ inline constexpr std::int64_t retrace_lines = 2;
 // Time of the start of scan line `line` counted from power-on, in ns:
 // a line lasts 1001 / (60000 * 525) s = 2002000 / 63 ns.
 std::int64_t line_start_time(std::int64_t line);
+// Time at which the vertical retrace of display frame `frame` begins.
+std::int64_t retrace_start_time(std::int64_t frame);
 // The scan line being displayed at time `t`.
 std::int64_t line_at(std::int64_t t);
 

@@ -153,4 +153,11 @@ std::optional<Keystroke> translate(const KeyPress& press) {
   return Keystroke{static_cast<std::uint8_t>(chosen >> 8), static_cast<std::uint8_t>(chosen & 0xFF)};
 }
 
+void type(const KeyPress& press, Keyboard& keyboard) {
+  std::optional<Keystroke> key = translate(press);
+  if (!key) return;
+  if (*key == break_keystroke) keyboard.clear();
+  keyboard.push(*key);
+}
+
 }  // namespace pc::keys

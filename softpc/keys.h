@@ -92,4 +92,9 @@ inline constexpr Keystroke break_keystroke{0x00, 0x00};
 // Ctrl before Shift, as in the BIOS.
 std::optional<Keystroke> translate(const KeyPress& press);
 
+// One press as the BIOS keyboard interrupt stores it: its keystroke, if any,
+// after emptying the buffer for Ctrl+Break. A full buffer loses it, as the
+// BIOS does with a beep.
+void type(const KeyPress& press, Keyboard& keyboard);
+
 }  // namespace pc::keys

@@ -1,6 +1,7 @@
 #include "softpc/program.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "flow/flow.h"
@@ -37,14 +38,45 @@ AttachedMachine::~AttachedMachine() {
   if (running) running->memory.attach(true);
 }
 
-int run_program(Machine& machine) {
-  std::copy(stored_data.begin(), stored_data.end(), __start_advert_data);
+namespace {
+// The program's data as loading the program file afresh leaves it.
+void load_data() { std::copy(stored_data.begin(), stored_data.end(), __start_advert_data); }
+
+// Runs `stage` on `machine`; the exit status if the program ended in it.
+template <typename Stage>
+std::optional<int> run_stage(Machine& machine, Stage stage) {
   AttachedMachine attached(machine);
   try {
-    advert::start();
+    stage();
   } catch (const ProcessExit& exit) {
     return exit.status;
   }
+  return std::nullopt;
+}
+}  // namespace
+
+int run_program(Machine& machine) {
+  load_data();
+  return *run_stage(machine, advert::start);
+}
+
+SteppedProgram::SteppedProgram(Machine& machine) : machine_(machine) { load_data(); }
+
+bool SteppedProgram::advance(void (*stage)()) {
+  if (ended_) return false;
+  if (std::optional<int> status = run_stage(machine_, stage)) {
+    ended_ = true;
+    status_ = *status;
+  }
+  return !ended_;
+}
+
+bool SteppedProgram::start_up() { return advance(advert::start_up); }
+
+bool SteppedProgram::run_frame() {
+  return advance([] {
+    if (advert::run_frame()) advert::shut_down();
+  });
 }
 
 }  // namespace pc

@@ -9,6 +9,31 @@ namespace pc {
 // on `machine` until it ends and returns its exit status.
 int run_program(Machine& machine);
 
+// The program run one stage at a time, for a host that cannot block: the
+// start-up, then one pass of the frame loop per call. Its data is loaded
+// afresh on construction; the program's data items are its own, so only one
+// exists at a time.
+class SteppedProgram {
+ public:
+  explicit SteppedProgram(Machine& machine);
+
+  // Each runs its stage on the machine and is false once the program has
+  // ended. run_frame runs the shut-down as well when the frame's key poll
+  // finds a keystroke; after the end neither does anything.
+  bool start_up();
+  bool run_frame();
+
+  bool ended() const { return ended_; }
+  int exit_status() const { return status_; }
+
+ private:
+  bool advance(void (*stage)());
+
+  Machine& machine_;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
 // The machine that the platform calls of the running program reach.
 Machine& current_machine();
 

@@ -133,10 +133,7 @@ struct Window::Impl {
     press.alt = alt;
     press.caps_lock = mod & KMOD_CAPS;
     press.num_lock = mod & KMOD_NUM;
-    std::optional<Keystroke> key = keys::translate(press);
-    if (!key) return;
-    if (*key == keys::break_keystroke) keyboard.clear();
-    keyboard.push(*key);  // a full buffer loses it, as the BIOS does with a beep
+    keys::type(press, keyboard);
   }
 
   void present_on_surface(const Machine& machine) {

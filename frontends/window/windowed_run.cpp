@@ -58,10 +58,6 @@ void write_stdout(const char* bytes, std::size_t count) {
   }
 }
 
-std::int64_t retrace_start(std::int64_t frame) {
-  return pc::line_start_time(frame * pc::lines_per_frame + pc::lines_per_frame - pc::retrace_lines);
-}
-
 }  // namespace
 
 int run(const Options& options) {
@@ -90,7 +86,7 @@ int run(const Options& options) {
     window.present(m);
     if (options.on_presented) {
       std::int64_t retrace = m.status.last_retrace_frame();
-      options.on_presented(m, FrameTiming{retrace, retrace_start(retrace), clock.now()});
+      options.on_presented(m, FrameTiming{retrace, pc::retrace_start_time(retrace), clock.now()});
     }
   };
   return pc::run_frames(clock, pc::FrameRange{}, show, [&](pc::Machine& machine) {
