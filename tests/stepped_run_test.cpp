@@ -58,7 +58,7 @@ TEST(SteppedRun, RunsUntilTheRetracesBeforeAGivenTime) {
   // retrace: by time t, the retraces of frames 0 to floor(t * 60000/1001 - 523/525).
   constexpr std::int64_t second = 1'000'000'000;
   ASSERT_TRUE(run.run_until(101 * second));
-  EXPECT_EQ(run.schedule().retraces(), (101 * 60000 * 525 - 523 * 1001) / (1001 * 525) + 1);
+  EXPECT_EQ(run.schedule().retraces(), (std::int64_t{101} * 60000 * 525 - 523 * 1001) / (1001 * 525) + 1);
 }
 
 TEST(SteppedRun, AKeyEndsItAfterTheNextFrameInTextMode) {
