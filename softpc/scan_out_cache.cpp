@@ -39,6 +39,8 @@ void ScanOutCache::convert(int offset, const ScanOutTarget& target) const {
 void ScanOutCache::draw(const Machine& machine, const ScanOutTarget& target) {
   std::uint32_t colours[16];
   machine.colour_table(colours);
+  if (target.rgba_bytes)
+    for (std::uint32_t& c : colours) c = (c & 0xFF00FF00) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
   bool redo_all = !filled_ || std::memcmp(colours, colours_, sizeof colours) != 0;
   std::memcpy(colours_, colours, sizeof colours);
   filled_ = true;

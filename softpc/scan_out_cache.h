@@ -18,6 +18,9 @@ struct ScanOutTarget {
   std::uint32_t* origin;
   int pitch;
   int scale;
+  // Pixels stored as the bytes R, G, B, A (a web canvas's image data)
+  // instead of 0xAARRGGBB.
+  bool rgba_bytes = false;
 };
 
 class ScanOutCache {

@@ -82,6 +82,24 @@ TEST(ScanOutCache, KeepsUpWithTheAnimationFrameByFrame) {
   }
 }
 
+// A web canvas takes the bytes R, G, B, A: as a little-endian word 0xAABBGGRR.
+TEST(ScanOutCache, WritesRgbaBytesWhenAskedTo) {
+  pc::ScanOutCache cache;
+  std::vector<std::uint8_t> bytes(640 * 480 * 4);
+  pc::run_headless(0, 40, [&](std::int64_t frame, const pc::Machine& machine) {
+    cache.draw(machine, {reinterpret_cast<std::uint32_t*>(bytes.data()), 640, 1, true});
+    if (frame % 20 != 0) return;
+    std::vector<std::uint32_t> expected = scan_out(machine);
+    int wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      std::uint32_t argb = expected[i];
+      const std::uint8_t* p = &bytes[4 * i];
+      wrong += p[0] != (argb >> 16 & 0xFF) || p[1] != (argb >> 8 & 0xFF) || p[2] != (argb & 0xFF) || p[3] != 0xFF;
+    }
+    EXPECT_EQ(wrong, 0) << "frame " << frame;
+  });
+}
+
 TEST(ScanOutCache, RedrawsEverythingWhenTheColoursChangeOrItIsToldTo) {
   pc::VirtualClock clock;
   pc::Machine machine(clock);

@@ -1,0 +1,141 @@
+// The page's side: it shows the picture that the WebAssembly module keeps,
+// drives the module from requestAnimationFrame on the page's own clock and
+// hands it the keys. advert.html?frame=N shows frame N alone.
+'use strict';
+var Module = (() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const width = canvas.width;
+  const height = canvas.height;
+  // After a pause longer than this (a machine that was asleep, say) the
+  // animation goes on from where it stood rather than catching up.
+  const longest_catch_up_ms = 1000;
+  let advert;
+  let image;
+  let shown = -1;
+  let origin = null;
+  let last_ms = 0;
+  let resume = false;
+  let running = false;
+
+  // The picture at the largest whole multiple of its size that fits, in
+  // device pixels; smaller than 640x480 it is scaled down smoothly.
+  function place() {
+    const ratio = window.devicePixelRatio || 1;
+    const room_x = window.innerWidth * ratio;
+    const room_y = window.innerHeight * ratio;
+    let scale = Math.min(room_x / width, room_y / height);
+    if (scale >= 1) scale = Math.floor(scale);
+    canvas.classList.toggle('smooth', scale < 1);
+    const w = Math.round(width * scale);
+    const h = Math.round(height * scale);
+    canvas.style.width = w / ratio + 'px';
+    canvas.style.height = h / ratio + 'px';
+    canvas.style.left = Math.floor((room_x - w) / 2) / ratio + 'px';
+    canvas.style.top = Math.floor((room_y - h) / 2) / ratio + 'px';
+  }
+
+  function show_picture() {
+    context.putImageData(image, 0, 0);
+    const frame = advert._advert_shown_frame();
+    if (frame !== shown && frame >= 0) canvas.dataset.frame = frame;
+    shown = frame;
+  }
+
+  function step(now) {
+    if (origin === null || resume) origin = now - last_ms;
+    resume = false;
+    let ms = now - origin;
+    if (ms - last_ms > longest_catch_up_ms) {
+      origin = now - last_ms;
+      ms = last_ms;
+    }
+    last_ms = ms;
+    if (advert._advert_advance(ms)) show_picture();
+    if (advert._advert_ended()) {
+      canvas.dataset.state = 'ended';
+      running = false;
+      return;
+    }
+    requestAnimationFrame(step);
+  }
+
+  function begin() {
+    delete canvas.dataset.state;
+    origin = null;
+    last_ms = 0;
+    advert._advert_begin();
+    running = true;
+    requestAnimationFrame(step);
+  }
+
+  function toggle_full_screen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (document.documentElement.requestFullscreen)
+      document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  function key_down(event) {
+    if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      event.preventDefault();
+      if (!event.repeat) toggle_full_screen();
+      return;
+    }
+    // The browser's own shortcuts stay the browser's.
+    if (event.ctrlKey || event.altKey || event.metaKey || /^F(5|11|12)$/.test(event.code)) return;
+    const code = event.code || '';
+    const bytes = new TextEncoder().encode(code);
+    const at = advert._advert_key_code();
+    advert.memory.set(bytes.subarray(0, 32), at);
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.getModifierState('CapsLock') ? 8 : 0) |
+                      (event.getModifierState('NumLock') ? 16 : 0);
+    const is_key = advert._advert_press(Math.min(bytes.length, 32), modifiers);
+    if (!is_key) return;
+    event.preventDefault();
+    if (!running && !event.repeat) begin();
+  }
+
+  function pointer_down(event) {
+    if (event.pointerType !== 'touch') return;
+    if (running) advert._advert_tap();
+    else begin();
+  }
+
+  function start() {
+    image = new ImageData(new Uint8ClampedArray(advert.memory.buffer, advert._advert_picture(), width * height * 4),
+                          width, height);
+    place();
+    window.addEventListener('resize', place);
+    const frame = new URLSearchParams(location.search).get('frame');
+    if (frame !== null && /^\d{1,9}$/.test(frame)) {
+      advert._advert_show_frame(Number(frame));
+      show_picture();
+      return;
+    }
+    window.addEventListener('keydown', key_down);
+    window.addEventListener('pointerdown', pointer_down);
+    window.addEventListener('dblclick', toggle_full_screen);
+    document.addEventListener('visibilitychange', () => { resume = true; });
+    begin();
+  }
+
+  // The module travels inside this page, gzipped.
+  async function instantiate(imports, receive) {
+    const packed = Uint8Array.from(atob('@WASM@'), c => c.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const bytes = await new Response(stream).arrayBuffer();
+    const { instance } = await WebAssembly.instantiate(bytes, imports);
+    const memory = Object.values(instance.exports).find(e => e instanceof WebAssembly.Memory);
+    advert.memory = new Uint8Array(memory.buffer);
+    receive(instance);
+  }
+
+  advert = {
+    instantiateWasm: (imports, receive) => {
+      instantiate(imports, receive);
+      return {};
+    },
+    onRuntimeInitialized: start,
+  };
+  return advert;
+})();
