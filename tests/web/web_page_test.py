@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""advert.html in headless Chromium, one case a run.
+
+usage: web_page_test.py CASE --page advert.html --export advert-export --message-bytes message_bytes
+
+Cases: frames, live-timing, keys, requests, text. Exits 77 (skipped) when
+the page has not been built.
+"""
+import argparse
+import base64
+import contextlib
+import functools
+import http.server
+import json
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+SKIPPED = 77
+WIDTH, HEIGHT = 640, 480
+RETRACES_PER_MS = 60000 / 1001 / 1000
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok: " + message)
+
+
+@contextlib.contextmanager
+def browser(performance_log=False):
+    profile = tempfile.mkdtemp(prefix="advert-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    arguments = [
+        "--headless=new", "--disable-gpu", "--window-size=1400,1100", "--user-data-dir=" + profile,
+        # Nothing of its own on the network, so that every request seen is the page's.
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--no-first-run", "--disable-quic", "--no-default-browser-check",
+        "--disable-features=Translate,OptimizationHints,MediaRouter",
+    ]
+    if os.geteuid() == 0:
+        arguments.append("--no-sandbox")  # Chromium refuses to run as root otherwise
+    for argument in arguments:
+        options.add_argument(argument)
+    if performance_log:
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                              options=options)
+    try:
+        driver.set_page_load_timeout(30)
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait_for(driver, script, what, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.05)
+    fail("timed out waiting for " + what)
+
+
+def canvas_attribute(driver, name):
+    return driver.execute_script(f"return document.getElementById('screen').getAttribute('{name}')")
+
+
+def canvas_rgb(driver):
+    """The canvas's pixels, RGB, row by row."""
+    encoded = driver.execute_script("""
+        const c = document.getElementById('screen');
+        const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let s = '';
+        for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        return btoa(s);""")
+    rgba = base64.b64decode(encoded)
+    if len(rgba) != WIDTH * HEIGHT * 4:
+        fail(f"canvas holds {len(rgba)} bytes, not 640x480 RGBA")
+    rgb = bytearray(WIDTH * HEIGHT * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    return bytes(rgb)
+
+
+def png_rgb(path):
+    """Pixels of an 8-bit RGB, non-interlaced PNG."""
+    data = pathlib.Path(path).read_bytes()
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if (depth, colour, interlace) != (8, 2, 0):
+        fail(f"{path}: not an 8-bit RGB non-interlaced PNG")
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 3] if x >= 3 else 0
+            up = previous[x]
+            up_left = previous[x - 3] if x >= 3 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
+                line[x] = (line[x] + predictor) & 0xFF
+        out += line
+        previous = line
+    return (width, height), bytes(out)
+
+
+def page_url(page, query=""):
+    return pathlib.Path(page).resolve().as_uri() + query
+
+
+# Frames of the start-up, of the transient while the bands leave the initial
+# pattern, and of the steady loop (which starts at frame 220).
+REFERENCE_FRAMES = [0, 1, 2, 57, 219, 220, 1500]
+
+
+def case_frames(args):
+    scratch = tempfile.mkdtemp(prefix="advert-frames-")
+    try:
+        with browser() as driver:
+            for frame in REFERENCE_FRAMES:
+                png = os.path.join(scratch, f"{frame}.png")
+                subprocess.run([args.export, "--frame", str(frame), "-o", png], check=True)
+                size, expected = png_rgb(png)
+                if size != (WIDTH, HEIGHT):
+                    fail(f"advert-export's frame {frame} is {size}")
+                driver.get(page_url(args.page, f"?frame={frame}"))
+                wait_for(driver, f"return document.getElementById('screen').dataset.frame === '{frame}'",
+                         f"data-frame={frame}")
+                actual = canvas_rgb(driver)
+                wrong = sum(1 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3])
+                check(wrong == 0, f"?frame={frame}: the canvas equals advert-export's PNG ({wrong} pixels differ)")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+# Records, after each animation frame callback of the page, the callback's
+# time and the frame the canvas shows.
+RECORD_ANIMATION_FRAMES = """
+  window.__advert_samples = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = callback => request(time => {
+    callback(time);
+    const canvas = document.getElementById('screen');
+    if (canvas && canvas.dataset.frame !== undefined) window.__advert_samples.push([time, Number(canvas.dataset.frame)]);
+  });
+"""
+
+
+def case_live_timing(args):
+    seconds = 5
+    with browser() as driver:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_ANIMATION_FRAMES})
+        driver.get(page_url(args.page))
+        wait_for(driver, "return Number(document.getElementById('screen').dataset.frame) >= 30", "frame 30")
+        driver.execute_script("window.__advert_samples = [];")
+        time.sleep(seconds)
+        samples = driver.execute_script("return window.__advert_samples;")
+    check(len(samples) >= seconds * 20, f"{len(samples)} animation frames in {seconds} s")
+    (t0, f0), (t1, f1) = samples[0], samples[-1]
+    rate = (f1 - f0) / (t1 - t0) * 1000
+    check(abs(rate / 59.94 - 1) < 0.01, f"{rate:.3f} steps a second, 59.94 within 1%")
+    # The frame shown at time t is the last whose retrace has begun: t times
+    # the rate, less a constant. So frame - rate * t stays within a window
+    # one frame wide, unless a retrace was missed or one too many stepped.
+    residuals = [f - t * RETRACES_PER_MS for t, f in samples]
+    spread = max(residuals) - min(residuals)
+    check(spread < 1 + 1e-6, f"every animation frame shows the frame its time asks for (spread {spread:.4f} < 1)")
+    steps = [b[1] - a[1] for a, b in zip(samples, samples[1:])]
+    check(min(steps) >= 0, "the frames never go back")
+
+
+def case_keys(args):
+    state = "return document.getElementById('screen').dataset.state || ''"
+    frame = "return Number(document.getElementById('screen').dataset.frame)"
+    with browser() as driver:
+        driver.get(page_url(args.page))
+        wait_for(driver, frame + " >= 10", "frame 10")
+        actions = ActionChains(driver)
+        for modifier in (Keys.SHIFT, Keys.CONTROL, Keys.ALT):
+            actions.key_down(modifier).pause(0.05).key_up(modifier).pause(0.05)
+        actions.perform()
+        before = driver.execute_script(frame)
+        time.sleep(0.5)
+        check(driver.execute_script(state) == "", "Shift, Ctrl and Alt alone do not end it")
+        check(driver.execute_script(frame) > before, "the animation goes on after them")
+
+        ActionChains(driver).send_keys("a").perform()
+        wait_for(driver, state + " === 'ended'", "data-state=ended after a key", timeout=5)
+        check(True, "a key ends it")
+        picture = canvas_rgb(driver)
+        check(picture == bytes(len(picture)), "after the end the canvas shows the empty text screen (black)")
+
+        ActionChains(driver).send_keys(" ").perform()
+        wait_for(driver, state + " === ''", "a new start after a key", timeout=5)
+        wait_for(driver, frame + " >= 5", "frames after the new start")
+        check(True, "a key after the end starts it again")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def requests_of(driver, documents):
+    """URLs that the documents `documents` asked for since the last call."""
+    urls = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent" and message["params"].get("documentURL") in documents:
+            urls.append(message["params"]["request"]["url"])
+    return urls
+
+
+def case_requests(args):
+    scratch = tempfile.mkdtemp(prefix="advert-site-")
+    page_name = os.path.basename(args.page)
+    shutil.copy(args.page, os.path.join(scratch, page_name))
+    pathlib.Path(scratch, "embed.html").write_text(
+        f'<!doctype html><title>embed</title><link rel="icon" href="data:,"><iframe src="{page_name}" width="320" height="240" '
+        'allow="fullscreen"></iframe>\n')
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=scratch))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}/"
+    running = "return Number(document.getElementById('screen').dataset.frame) >= 30"
+    try:
+        with browser(performance_log=True) as driver:
+            for url in (page_url(args.page), base + page_name):
+                requests_of(driver, ())
+                driver.get(url)
+                wait_for(driver, running, f"frames from {url}")
+                time.sleep(0.5)
+                urls = requests_of(driver, (url,))
+                check(url in urls, f"{url} is requested")
+                others = [u for u in urls if u != url and not u.startswith("data:")]
+                check(not others, f"from {url} the page requests nothing but itself {others}")
+
+            requests_of(driver, ())
+            driver.get(base + "embed.html")
+            driver.switch_to.frame(driver.find_element("tag name", "iframe"))
+            wait_for(driver, running, "frames inside an iframe")
+            size = driver.execute_script("const s = document.getElementById('screen').style; return [s.width, s.height]")
+            driver.switch_to.default_content()
+            time.sleep(0.5)
+            urls = requests_of(driver, (base + "embed.html", base + page_name))
+            check(base + page_name in urls, "the iframe requests the page")
+            others = [u for u in urls if u not in (base + "embed.html", base + page_name) and not u.startswith("data:")]
+            check(not others, f"inside an iframe it requests nothing but itself {others}")
+            check(size == ["320px", "240px"], f"inside a 320x240 iframe the picture fits it ({size})")
+    finally:
+        server.shutdown()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def case_text(args):
+    message = subprocess.run([args.message_bytes], check=True, capture_output=True).stdout
+    check(len(message) == 2307, "the message is 2,307 bytes")
+    # As the console lays it out: CR LF, then rows of 80 characters.
+    decoded = message.decode("cp437")
+    check(decoded.startswith("\r\n"), "the message opens with CR LF")
+    body = decoded[2:]
+    rows = [body[i:i + 80].rstrip(" ") for i in range(0, len(body), 80)]
+    expected = "\n".join(rows)
+    with browser() as driver:
+        driver.get(page_url(args.page))
+        text, lang, rect, title, description = driver.execute_script("""
+            const m = document.getElementById('message');
+            const r = m.getBoundingClientRect();
+            const d = document.querySelector('meta[name=description]');
+            return [m.textContent, m.lang, [r.width, r.height], document.title, d && d.content];""")
+    check(text == expected, "the hidden text is the message, row by row")
+    check(lang == "fi", "it is marked as Finnish")
+    check(rect[0] <= 1 and rect[1] <= 1, f"it takes no room on the screen ({rect})")
+    check(bool(title) and bool(description), "the page has a title and a description")
+
+
+CASES = {
+    "frames": case_frames,
+    "live-timing": case_live_timing,
+    "keys": case_keys,
+    "requests": case_requests,
+    "text": case_text,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--export", required=True)
+    parser.add_argument("--message-bytes", required=True)
+    args = parser.parse_args()
+    if not os.path.exists(args.page):
+        print(f"skipped: {args.page} has not been built (cmake --preset web && cmake --build --preset web)")
+        sys.exit(SKIPPED)
+    CASES[args.case](args)
+
+
+if __name__ == "__main__":
+    main()
