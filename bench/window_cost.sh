@@ -16,22 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-pids+=($!)
-for ((i = 0; i < 100; i++)); do [[ -s $scratch/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-
-# Processor ticks (user + system) of process $1 so far.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# Processor use of process $1 over the next $seconds, in % of one core.
-usage() {
-  local before after
-  before=$(ticks "$1")
-  sleep "$seconds"
-  after=$(ticks "$1")
-  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-    'BEGIN { printf "%.2f%% of one core (%d ticks of 1/%d s in %d s)\n", 100 * t / hz / s, t, hz, s }'
-}
+source "$root/bench/cpu_time.sh"
+start_xvfb 1280x1024x24
 
 # As a person runs it: from a terminal, so the text is on the screen.
 script -qefc "$(printf '%q' "$build/advert")" /dev/null </dev/null >/dev/null 2>&1 &
