@@ -47,7 +47,9 @@ void shut_down() {
   platform::dos_terminate();
 }
 
-void start() {
+// Flattened: the stages, and what they call where it can be, are compiled
+// into it as one routine, as when the loop was written out in it.
+[[gnu::flatten]] void start() {
   start_up();
   while (!run_frame()) {
   }
