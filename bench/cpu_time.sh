@@ -4,6 +4,7 @@
 
 # Starts Xvfb at $1 (WIDTHxHEIGHTxDEPTH) and exports its DISPLAY.
 start_xvfb() {
+  rm -f "$scratch/display"
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
   pids+=($!)
   for ((i = 0; i < 100; i++)); do [[ -s $scratch/display ]] && break; sleep 0.1; done

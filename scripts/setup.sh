@@ -6,6 +6,8 @@
 #                             builds build/release/advert
 #   scripts/setup.sh [all]    everything: both programs, ADVERT.COM, the tests
 #                             and benchmarks (window.txt, export.txt, test.txt)
+#   scripts/setup.sh web      the web page (window.txt, web.txt): builds
+#                             build/web/advert.html with the web preset
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -30,8 +32,13 @@ case $what in
     fi
     cmake --build --preset "$preset"
     ;;
+  web)
+    scripts/install-packages.sh window web
+    [[ -f build/web/build.ninja ]] || cmake --preset web
+    cmake --build --preset web
+    ;;
   *)
-    echo "usage: scripts/setup.sh [window | all]" >&2
+    echo "usage: scripts/setup.sh [window | all | web]" >&2
     exit 2
     ;;
 esac
