@@ -63,7 +63,6 @@ class SteppedRun {
   bool ended() const { return program_.ended(); }
   int exit_status() const { return program_.exit_status(); }
   Machine& machine() { return machine_; }
-  const FrameSchedule& schedule() const { return schedule_; }
 
  private:
   Machine machine_;

@@ -17,7 +17,7 @@ constexpr pc::Keystroke ctrl_c{0x2E, 0x03};
 // A frame's picture: the four planes as they stand.
 using Planes = std::vector<std::uint8_t>;
 Planes planes_of(const pc::Machine& machine) {
-  Planes planes(pc::plane_count * pc::plane_size);
+  Planes planes(screen::plane_count * pc::plane_size);
   std::memcpy(planes.data(), machine.memory.planes, planes.size());
   return planes;
 }
@@ -50,7 +50,6 @@ TEST(SteppedRun, RunsUntilTheRetracesBeforeAGivenTime) {
   for (std::int64_t k : {0, 1, 2, 59, 60, 1000}) {
     ASSERT_TRUE(run.run_until(pc::retrace_start_time(k)));
     EXPECT_EQ(shown, k);
-    EXPECT_EQ(run.schedule().retraces(), k + 1);
     ASSERT_TRUE(run.run_until(pc::retrace_start_time(k + 1) - 1));
     EXPECT_EQ(shown, k) << "no frame before its retrace";
   }
@@ -58,7 +57,7 @@ TEST(SteppedRun, RunsUntilTheRetracesBeforeAGivenTime) {
   // retrace: by time t, the retraces of frames 0 to floor(t * 60000/1001 - 523/525).
   constexpr std::int64_t second = 1'000'000'000;
   ASSERT_TRUE(run.run_until(101 * second));
-  EXPECT_EQ(run.schedule().retraces(), (std::int64_t{101} * 60000 * 525 - 523 * 1001) / (1001 * 525) + 1);
+  EXPECT_EQ(shown, (std::int64_t{101} * 60000 * 525 - 523 * 1001) / (1001 * 525));
 }
 
 TEST(SteppedRun, AKeyEndsItAfterTheNextFrameInTextMode) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int columns = advert::message_columns;
+constexpr int columns = screen::text_columns;
 
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

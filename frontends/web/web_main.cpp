@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frontends/web/dom_keys.h"
+#include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/keys.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int picture_words = pc::screen_width * pc::screen_height;
+constexpr int picture_words = screen::pixels;
 constexpr int key_code_capacity = 32;
 constexpr std::int64_t ns_per_ms = 1'000'000;
 
@@ -30,7 +31,7 @@ bool picture_changed = false;
 std::int64_t shown_frame = -1;
 
 void take_picture(const pc::Machine& machine) {
-  cache.draw(machine, {picture, pc::screen_width, 1, true});
+  cache.draw(machine, {picture, screen::width, 1, true});
   picture_changed = true;
 }
 
