@@ -1,6 +1,16 @@
 # Shared by the benchmark scripts that measure a running program's processor
-# use: an X server of their own and processor time read from /proc.
-# Source it; it needs a variable scratch (a directory) and an array pids.
+# use: an X server of their own and processor time read from /proc. Sourced,
+# it makes a scratch folder ($scratch) and, on exit, ends the processes
+# listed in the array pids and removes the folder.
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 
 # Starts Xvfb at $1 (WIDTHxHEIGHTxDEPTH) and exports its DISPLAY.
 start_xvfb() {
