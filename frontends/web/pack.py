@@ -40,7 +40,10 @@ def main():
     data = page.encode("utf-8")
     if len(data) > args.limit:
         sys.exit(f"pack.py: {args.output.name} is {len(data)} bytes, over its limit of {args.limit}")
-    args.output.write_bytes(data)
+    # Whole or not at all: a page being read is never half written.
+    partial = args.output.with_name(args.output.name + ".partial")
+    partial.write_bytes(data)
+    partial.replace(args.output)
 
 
 if __name__ == "__main__":
