@@ -22,6 +22,7 @@
 //   centre_pair, which starts at A and steps by 7 like the left edge's cosine
 //   phase: one register holds both, a row apart.
 // Video memory is only written, and at most three bytes per edge and row.
+// The passes inline into the frame loop: no call and no saved registers.
 #include <cstdint>
 
 #include "bands/bands.h"
