@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/window/held_keys.h"
 #include "frontends/window/window_layout.h"
 #include "platform/screen.h"
 #include "softpc/keys.h"
@@ -77,6 +78,7 @@ struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  HeldKeys held_keys;
 
   // Without a renderer: the window surface, what it holds, and a picture
   // for scaling when the surface cannot take it at a whole scale.
@@ -237,6 +239,8 @@ std::string Window::open(const char* title) {
   }
   // Keys are read as key presses; composed text is not wanted.
   SDL_StopTextInput();
+  // The window system's events tell which keys were held before the window had focus.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return {};
 }
 
@@ -258,7 +262,9 @@ bool Window::pump_events(Keyboard& keyboard) {
       close = true;
     else if (event.type == SDL_WINDOWEVENT)
       impl_->window_event(event.window);
-    else if (event.type == SDL_KEYDOWN)
+    else if (event.type == SDL_SYSWMEVENT)
+      impl_->held_keys.window_system_event(event);
+    else if (event.type == SDL_KEYDOWN && impl_->held_keys.press_counts())
       impl_->key_down(event.key, keyboard);
   }
   return close;

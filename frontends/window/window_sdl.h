@@ -27,8 +27,9 @@ class Window {
   void present(const Machine& machine);
 
   // Handles what the window system has sent: key presses become keystrokes
-  // in `keyboard`, F11 and Alt+Enter switch full screen. True when the
-  // window was asked to close.
+  // in `keyboard` (only of keys that went down while the window had focus),
+  // F11 and Alt+Enter switch full screen. True when the window was asked to
+  // close.
   bool pump_events(Keyboard& keyboard);
 
   // False while the window is minimised or hidden.

@@ -180,6 +180,39 @@ case $case_name in
     wait_exit "$advert_pid"
     expect_status 0
     ;;
+  held-across-start)
+    # Return held down through the X server as advert starts, and let go
+    # after its window has focus: the X server's repeats of the held key
+    # store nothing, nor does its release; the next press ends it.
+    start_x
+    xdotool keydown Return 2>>"$work/xdotool.log" || fail "xdotool cannot hold a key"
+    start_redirected
+    find_window
+    sleep 1
+    xdotool keyup Return 2>>"$work/xdotool.log"
+    sleep 1
+    kill -0 "$advert_pid" 2>/dev/null || fail "advert ended on a key held down before its window had focus"
+    press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  sent-key-then-restart)
+    # Each run ended by a key sent to its window, the way demo and test rigs
+    # drive windows; xdotool then leaves the X server holding the key down
+    # (its window is gone before the release). The next start in the same X
+    # session runs on until a key goes down while it has focus.
+    start_x
+    for run in 1 2 3; do
+      start_redirected
+      find_window
+      sleep 1.5
+      kill -0 "$advert_pid" 2>/dev/null || fail "run $run ended by itself"
+      xdotool keyup space 2>>"$work/xdotool.log"
+      xdotool key --delay 500 --window "$window" space 2>>"$work/xdotool.log"
+      wait_exit "$advert_pid"
+      expect_status 0
+    done
+    ;;
   close)
     # Closing the window, as a window manager asks a window to.
     start_x
