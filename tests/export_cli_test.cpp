@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "frontends/export/image_files.h"
+#include "frontends/export/png_reading.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/command_run.h"
 #include "tests/support/gif_reading.h"
-#include "tests/support/png_reading.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

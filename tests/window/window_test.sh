@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # advert in a real X server of its own (Xvfb), looked at and typed at as a
 # person would: xwd takes the window's picture, xdotool finds it and types.
-#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW
+#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW [BUILD_DIR]
 set -uo pipefail
 
 case_name=$1 advert=$2 check=$3 close_window=$4
@@ -294,6 +294,30 @@ case $case_name in
     press_key space
     wait_exit "$advert_pid"
     expect_status 0
+    ;;
+  desktop-entry)
+    # The installed desktop entry, started as a launcher starts it (gio
+    # launch, GLib's own reading of the Exec line) with standard output in
+    # a regular file, as a session log often is: the text shows on the screen.
+    build=${5:?the build folder to install}
+    command -v gio >/dev/null || fail "gio is not installed (scripts/setup.sh installs it)"
+    cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed"
+    start_x
+    gio launch "$work/prefix/share/applications/fi.punainenkaista.advert.desktop" \
+      >"$work/stdout" 2>"$work/launch.log" </dev/null || fail "gio launch failed"
+    find_window
+    advert_pid=${pids[-1]}
+    [[ $(readlink "/proc/$advert_pid/exe") == "$work/prefix/bin/advert" ]] || fail "the window is not the installed advert's"
+    sleep "$settle"
+    screenshot
+    "$check" picture "$work/shot.xwd" || fail "the screen does not show a frame with the text"
+    press_key space
+    for ((i = 0; i < exit_wait * 100; i++)); do
+      kill -0 "$advert_pid" 2>/dev/null || break
+      sleep 0.01
+    done
+    kill -0 "$advert_pid" 2>/dev/null && fail "advert still runs ${exit_wait} s after the key"
+    [[ ! -s $work/stdout ]] || fail "the text went to the launcher's standard output"
     ;;
   closed-pipe)
     # Standard output a pipe whose reader is gone: the write fails, advert goes on.

@@ -1,4 +1,4 @@
-// Reads a PNG back with libpng as 0xFFRRGGBB pixels.
+// Reads a PNG with libpng as 0xFFRRGGBB pixels.
 #pragma once
 
 #include <png.h>

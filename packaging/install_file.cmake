@@ -1,0 +1,21 @@
+# Installs one file whose text depends on where things are installed, at
+# install time, so that the prefix is the one installed to (cmake --install
+# --prefix, or /usr for the Debian package), not the one configured. Set
+# before include():
+#   ADVERT_SOURCE  the file, with @VARIABLES@ to replace (configure_file)
+#   ADVERT_DIR     the folder below the prefix to install it to
+#   ADVERT_NAME    its installed name
+#   PROJECT_VERSION, ADVERT_DATA_DIR_NAME and ADVERT_BIN_DIR_NAME (folders
+#   below the prefix)
+# It may name ADVERT_DATA_DIR (the data folder) and ADVERT_PROGRAM (advert,
+# installed, see debian_layout.cmake).
+set(ADVERT_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${ADVERT_DATA_DIR_NAME}")
+if(ADVERT_DEBIAN_PACKAGE)
+  set(ADVERT_PROGRAM "${CMAKE_INSTALL_PREFIX}/games/advert")
+else()
+  set(ADVERT_PROGRAM "${CMAKE_INSTALL_PREFIX}/${ADVERT_BIN_DIR_NAME}/advert")
+endif()
+set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${ADVERT_DIR}/${ADVERT_NAME}")
+message(STATUS "Installing: ${file}")
+configure_file("${ADVERT_SOURCE}" "${file}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the release preset and its Debian package,
+# build/release/packages/advert_VERSION_ARCH.deb.
+#   scripts/package.sh [--lint]
+# --lint checks the package with lintian too and fails on an error.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+lint=false
+case ${1:-} in
+  --lint) lint=true ;;
+  "") ;;
+  *)
+    echo "usage: scripts/package.sh [--lint]" >&2
+    exit 2
+    ;;
+esac
+
+ADVERT_PRESET=release scripts/setup.sh all
+out=build/release/packages
+rm -rf "$out"
+cpack -G DEB --config build/release/CPackConfig.cmake -B "$out"
+deb=$(echo "$out"/advert_*.deb)
+echo "$deb"
+if $lint; then
+  scripts/install-packages.sh lint
+  lintian --fail-on error --display-info "$deb"
+fi
