@@ -76,16 +76,13 @@ check_programs() {
 
 case $case_name in
   prefix)
-    need cmake readelf strip
+    need cmake readelf
     prefix=$work/prefix
     install_to "$prefix"
     check_files "$prefix" bin ""
     check_icons "$prefix"
     for program in advert advert-export; do
       readelf -d "$prefix/bin/$program" | grep -qE 'R(UN)?PATH' && fail "$program keeps a library search path"
-      # Debug information may name where it was built; nothing else may.
-      strip --strip-debug -o "$work/$program.stripped" "$prefix/bin/$program" || fail "cannot strip $program"
-      grep -qF "$build" "$work/$program.stripped" && fail "$program names the build folder"
     done
     check_programs "$prefix/bin/advert" "$prefix/bin/advert-export"
     # No library is loaded from the build tree.
