@@ -32,13 +32,6 @@ void run_loop(Shown shown) {
   });
 }
 
-exporter::ColourTable colours_of(const pc::Machine& machine) {
-  std::uint32_t colours[16];
-  machine.colour_table(colours);
-  exporter::ColourTable table;
-  std::copy(std::begin(colours), std::end(colours), table.begin());
-  return table;
-}
 
 void LoopExport(benchmark::State& state) {
   ScratchFolder scratch("advert-bench");
@@ -49,7 +42,7 @@ void LoopExport(benchmark::State& state) {
     exporter::GifWriter gif(output, screen::width, screen::height, scale);
     run_loop([&](const pc::Machine& machine, int delay_cs) {
       exporter::screen_values(machine, values.data());
-      gif.add_frame(values.data(), colours_of(machine), delay_cs);
+      gif.add_frame(values.data(), exporter::colours_of(machine), delay_cs);
     });
     gif.finish();
   }

@@ -15,6 +15,11 @@ constexpr std::size_t text_row_bytes = screen::plane_row_bytes * screen::cell_he
 constexpr std::size_t screen_bytes = text_row_bytes * screen::text_rows;
 }  // namespace
 
+void Console::clear() {
+  home();
+  std::memset(cells, ' ', sizeof cells);
+}
+
 void Console::put(std::uint8_t character, VideoMemory& memory) {
   switch (character) {
     case carriage_return:
@@ -37,7 +42,8 @@ void Console::put(std::uint8_t character, VideoMemory& memory) {
   }
 }
 
-void Console::draw_glyph(std::uint8_t character, VideoMemory& memory) const {
+void Console::draw_glyph(std::uint8_t character, VideoMemory& memory) {
+  cells[row][column] = character;
   const std::uint8_t* glyph = console_font[character];
   std::size_t offset = row * text_row_bytes + column;
   for (int line = 0; line < screen::cell_height; ++line, offset += screen::plane_row_bytes) {
@@ -59,6 +65,8 @@ void Console::scroll_up(VideoMemory& memory) {
     std::memmove(plane, plane + text_row_bytes, screen_bytes - text_row_bytes);
     std::memset(plane + screen_bytes - text_row_bytes, 0, text_row_bytes);
   }
+  std::memmove(cells[0], cells[1], sizeof cells - sizeof cells[0]);
+  std::memset(cells[screen::text_rows - 1], ' ', sizeof cells[0]);
 }
 
 }  // namespace pc

@@ -14,15 +14,20 @@ inline constexpr std::uint8_t text_colour = 0x07;
 struct Console {
   int row = 0;
   int column = 0;
+  // The character each cell shows, for the screen's text; blank is a space.
+  std::uint8_t cells[screen::text_rows][screen::text_columns];
 
+  Console() { clear(); }
   void home() { row = column = 0; }
+  // Home, every cell blank: the empty screen after a mode switch.
+  void clear();
   // One character as the teletype takes it: CR, LF, BS and BEL act, the rest print.
   void put(std::uint8_t character, VideoMemory& memory);
 
  private:
-  void draw_glyph(std::uint8_t character, VideoMemory& memory) const;
+  void draw_glyph(std::uint8_t character, VideoMemory& memory);
   void line_feed(VideoMemory& memory);
-  static void scroll_up(VideoMemory& memory);
+  void scroll_up(VideoMemory& memory);
 };
 
 }  // namespace pc

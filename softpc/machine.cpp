@@ -91,7 +91,7 @@ void Machine::set_mode(std::uint8_t new_mode) {
   sequencer = Sequencer{};
   attribute.set_mode_defaults();
   dac.set_mode_defaults();
-  console.home();
+  console.clear();
   route_stores();
   if (after_mode_set) after_mode_set(*this);
 }

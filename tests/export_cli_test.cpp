@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dressing/message.h"
 #include "frontends/export/image_files.h"
 #include "frontends/export/png_reading.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/command_run.h"
+#include "tests/support/export_run.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/scratch_folder.h"
 
@@ -23,27 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using command_run::quoted;
-using command_run::slurp;
 using ExportRun = command_run::Outcome;
 
-// Runs advert-export with `args`, its output streams into files (so that
-// standard error is not a terminal).
-ExportRun run_export(const std::vector<std::string>& args, const fs::path& dir) {
-  std::vector<std::string> words{ADVERT_EXPORT_PATH};
-  words.insert(words.end(), args.begin(), args.end());
-  return command_run::run(words, dir);
-}
-
-// The headless screens after the given frames.
-std::vector<std::vector<std::uint32_t>> stills(const std::vector<std::int64_t>& frames) {
-  std::vector<std::vector<std::uint32_t>> result(frames.size());
-  pc::run_headless(frames.front(), frames.back(), [&](std::int64_t frame, const pc::Machine& machine) {
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      if (frames[i] == frame) result[i] = exporter::screen_pixels(machine);
-  });
-  return result;
-}
+using export_run::run_export;
+using export_run::stills;
 
 // Every pixel of `big` is the pixel of `small` at (x / scale, y / scale).
 ::testing::AssertionResult is_upscaled(const std::vector<std::uint32_t>& big, int big_width,
@@ -183,8 +169,100 @@ TEST_F(ExportCli, AnyRangePlaysAtTrueSpeed) {
 TEST_F(ExportCli, HelpListsTheOptions) {
   ExportRun run = run_export({"--help"}, dir);
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--frame N", "--frames A-B", "--loop", "--scale K", "-o FILE", ".gif", ".png", ".planes"})
+  EXPECT_EQ(run.err, "");
+  for (const char* option : {"--frame N", "--frames A-B", "--loop", "--scale K", "--lossless", "-o FILE", "--version",
+                             ".gif", ".png", "%04d.png", ".webp", ".mp4", ".webm", ".mkv", ".planes", ".txt"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// --name=value, --name value and -oFILE all say the same.
+TEST_F(ExportCli, OptionValuesMayBeAttached) {
+  ASSERT_EQ(run_export({"--frame", "300", "--scale", "2", "-o", path("apart.png")}, dir).status, 0);
+  ASSERT_EQ(run_export({"--frame=300", "--scale=2", "--output=" + path("joined.png")}, dir).status, 0);
+  ASSERT_EQ(run_export({"--frame=300", "--scale=2", "-o" + path("short.png")}, dir).status, 0);
+  const std::string apart = command_run::slurp(path("apart.png"));
+  EXPECT_FALSE(apart.empty());
+  EXPECT_TRUE(command_run::slurp(path("joined.png")) == apart);
+  EXPECT_TRUE(command_run::slurp(path("short.png")) == apart);
+}
+
+// From frame 220 on the picture repeats every 2,048 frames: frame n shows
+// what frame 220 + (n - 220) mod 2048 shows, however large n is.
+TEST_F(ExportCli, AnyFrameIsTheFrameOfTheFirstPeriodThatItRepeats) {
+  const std::int64_t frames[] = {2268, 2267 + 2048, 99999999, (std::int64_t{1} << 32) + 3, 999999999999999999};
+  for (std::int64_t frame : frames) {
+    const std::int64_t same = 220 + (frame - 220) % 2048;
+    ASSERT_LT(same, 2268);
+    const std::string late = path("late.png"), early = path("early.png");
+    ASSERT_EQ(run_export({"--frame", std::to_string(frame), "-o", late}, dir).status, 0) << frame;
+    ASSERT_EQ(run_export({"--frame", std::to_string(same), "-o", early}, dir).status, 0) << same;
+    EXPECT_TRUE(command_run::slurp(late) == command_run::slurp(early)) << frame << " and " << same;
+  }
+  // A range, across the end of a period: the same frames and delays.
+  const std::int64_t first = (std::int64_t{1} << 32) + 2040, same = 220 + (first - 220) % 2048;
+  ASSERT_EQ(
+      run_export({"--frames", std::to_string(first) + "-" + std::to_string(first + 40), "-o", path("late.gif")}, dir)
+          .status,
+      0);
+  ASSERT_EQ(
+      run_export({"--frames", std::to_string(same) + "-" + std::to_string(same + 40), "-o", path("early.gif")}, dir)
+          .status,
+      0);
+  EXPECT_TRUE(command_run::slurp(path("late.gif")) == command_run::slurp(path("early.gif")));
+}
+
+TEST_F(ExportCli, NumberedNamesWriteOnePictureAFrame) {
+  fs::create_directory(dir / "seq");
+  ExportRun run = run_export({"--frames", "299-302", "-o", path("seq/f%04d.png")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir / "seq")) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"f0299.png", "f0300.png", "f0301.png", "f0302.png"}));
+  const auto screens = stills({299, 302});
+  EXPECT_EQ(png_reading::read(path("seq/f0299.png")).pixels, screens[0]);
+  EXPECT_EQ(png_reading::read(path("seq/f0302.png")).pixels, screens[1]);
+  // %d with no width, a %% and a late frame at scale 2.
+  const std::int64_t late = (std::int64_t{1} << 32) + 7;
+  run = run_export({"--frame", std::to_string(late), "--scale", "2", "-o", path("100%%-%d.png")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const png_reading::Image image = png_reading::read(path("100%-" + std::to_string(late) + ".png"));
+  EXPECT_TRUE(is_upscaled(image.pixels, image.width, stills({220 + (late - 220) % 2048})[0], 640, 2));
+}
+
+// The screen's rows from the program's own bytes: CR LF, then 80 characters a
+// row, code page 437, in which the message uses 84h for ä and 94h for ö.
+std::vector<std::string> expected_rows() {
+  std::string bytes(advert::message, advert::message_length);
+  std::vector<std::string> rows{""};
+  std::string row;
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    const unsigned char c = bytes[i];
+    row += c == 0x84 ? "\xc3\xa4" : c == 0x94 ? "\xc3\xb6" : std::string(1, static_cast<char>(c));
+    if ((i - 1) % 80 == 0 || i + 1 == bytes.size()) {
+      rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+      row.clear();
+    }
+  }
+  return rows;
+}
+
+TEST_F(ExportCli, TextIsTheScreensRowsInUtf8) {
+  ExportRun run = run_export({"-o", path("message.txt")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = command_run::slurp(path("message.txt"));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends in a line feed";
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const std::vector<std::string> rows = expected_rows();
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(lines, rows);
+  EXPECT_EQ(lines[0], "") << "the message opens with CR LF";
+  EXPECT_EQ(lines[29].rfind("            >>> ", 0), 0u) << lines[29];
+  EXPECT_NE(text.find("ty\xc3\xb6t\xc3\xa4tekev\xc3\xa4"), std::string::npos) << "työtätekevä";
 }
 
 struct UsageCase {
@@ -198,7 +276,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 
 class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
+TEST_P(UsageErrors, ExitTwoWithOneLineAndAPointerToTheHelp) {
   ScratchFolder scratch("usage");
   const fs::path dir = scratch.path;
   std::vector<std::string> args;
@@ -210,39 +288,54 @@ TEST_P(UsageErrors, ExitTwoWithOneLineAndTheUsage) {
   const std::string line = run.err.substr(0, end);
   EXPECT_EQ(line.rfind("advert-export: ", 0), 0u) << line;
   EXPECT_NE(line.find(GetParam().complaint), std::string::npos) << line;
-  EXPECT_EQ(run.err.compare(end + 1, 20, "usage: advert-export"), 0) << run.err;
+  EXPECT_EQ(run.err.substr(end + 1), "Try 'advert-export --help'.\n") << "not the whole help";
+  EXPECT_EQ(run.out, "");
   EXPECT_TRUE(fs::is_empty(dir)) << "no output for a usage error";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UsageErrors,
-                         ::testing::Values(UsageCase{{}, "is required"}, UsageCase{{"-o", "@x.gif"}, "is required"},
-                                           UsageCase{{"--loop"}, "-o FILE is required"},
-                                           UsageCase{{"--bogus", "-o", "@x.gif"}, "unknown option"},
-                                           UsageCase{{"--frame"}, "needs a value"},
-                                           UsageCase{{"--frame", "-3", "-o", "@x.png"}, "--frame"},
-                                           UsageCase{{"--frames", "5-3", "-o", "@x.gif"}, "--frames"},
-                                           UsageCase{{"--frames", "-1-3", "-o", "@x.gif"}, "--frames"},
-                                           UsageCase{{"--frames", "3", "-o", "@x.gif"}, "--frames"},
-                                           UsageCase{{"--frames", "a-b", "-o", "@x.gif"}, "--frames"},
-                                           UsageCase{{"--frames", "1-2-3", "-o", "@x.gif"}, "--frames"},
-                                           UsageCase{{"--frames", "1-", "-o", "@x.gif"}, "--frames"},
-                                           UsageCase{{"--frames", "1-2", "-o", "@x.png"}, ".gif"},
-                                           UsageCase{{"--loop", "-o", "@x.planes"}, ".gif"},
-                                           UsageCase{{"--loop", "--frame", "3", "-o", "@x.gif"}, "only one"},
-                                           UsageCase{{"--frame", "3", "--frames", "1-2", "-o", "@x.gif"}, "only one"},
-                                           UsageCase{{"--frame", "3", "--scale", "0", "-o", "@x.png"}, "--scale"},
-                                           UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
-                                           UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
-                                           UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
-                                           UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"},
-                                           UsageCase{{"--frame", "3", "-o", "@x"}, "format"}),
-                         [](const ::testing::TestParamInfo<UsageCase>& info) {
-                           // The arguments, as far as they make a test name.
-                           std::string name;
-                           for (const std::string& arg : info.param.args)
-                             for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return std::to_string(info.index) + "_" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    ::testing::Values(
+        UsageCase{{}, "is required"}, UsageCase{{"-o", "@x.gif"}, "is required"},
+        UsageCase{{"--loop"}, "-o FILE is required"}, UsageCase{{"--bogus", "-o", "@x.gif"}, "unknown option"},
+        UsageCase{{"--frame"}, "needs a value"}, UsageCase{{"--frame", "-3", "-o", "@x.png"}, "--frame"},
+        UsageCase{{"--frames", "5-3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "-1-3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "a-b", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "1-2-3", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "1-", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frames", "1-2", "-o", "@x.png"}, ".gif"}, UsageCase{{"--loop", "-o", "@x.planes"}, ".gif"},
+        UsageCase{{"--frame", "1000000000000000000", "-o", "@x.png"}, "too large"},
+        UsageCase{{"--frames", "1-1000000000000000000", "-o", "@x.gif"}, "--frames"},
+        UsageCase{{"--frame", "3", "-o", "@a.png", "-o", "@b.png"}, "twice"},
+        UsageCase{{"--frame", "3", "--scale", "2", "--scale=3", "-o", "@x.png"}, "twice"},
+        UsageCase{{"--frame=", "-o", "@x.png"}, "--frame"}, UsageCase{{"--loop=1", "-o", "@x.gif"}, "takes no value"},
+        UsageCase{{"--frame", "3", "-o", "@x.mp4"}, "--frames A-B or --loop"},
+        UsageCase{{"--frame", "3", "-o", "@x.webm"}, "--frames A-B or --loop"},
+        UsageCase{{"--loop", "-o", "@x.mkv"}, "--lossless"},
+        UsageCase{{"--loop", "--lossless", "-o", "@x.webm"}, "--lossless"},
+        UsageCase{{"--loop", "--lossless", "-o", "@x.gif"}, "--lossless"},
+        UsageCase{{"--frame", "3", "-o", "@x.txt"}, "takes no frame"},
+        UsageCase{{"--scale", "2", "-o", "@x.txt"}, "--scale"},
+        UsageCase{{"--frames", "1-2", "-o", "@f%4d.png"}, "frame number"},
+        UsageCase{{"--frames", "1-2", "-o", "@f%d-%d.png"}, "frame number"},
+        UsageCase{{"--frames", "1-2", "-o", "@f%s.png"}, "frame number"},
+        UsageCase{{"--frames", "1-2", "-o", "@f%%.png"}, ".gif"},
+        UsageCase{{"--loop", "--frame", "3", "-o", "@x.gif"}, "only one"},
+        UsageCase{{"--frame", "3", "--frames", "1-2", "-o", "@x.gif"}, "only one"},
+        UsageCase{{"--frame", "3", "--scale", "0", "-o", "@x.png"}, "--scale"},
+        UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
+        UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
+        UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
+        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) {
+      // The arguments, as far as they make a test name.
+      std::string name;
+      for (const std::string& arg : info.param.args)
+        for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return std::to_string(info.index) + "_" + name;
+    });
 
 struct UnwritableCase {
   std::vector<std::string> args;

@@ -237,7 +237,13 @@ std::vector<UnwritableCase> unwritable_cases() {
   };
   const Format formats[] = {{"Png", "frame.png", {"--frame", "300"}},
                             {"Planes", "frame.planes", {"--frame", "300"}},
-                            {"Gif", "frames.gif", {"--frames", "300-303"}}};
+                            {"Gif", "frames.gif", {"--frames", "300-303"}},
+                            {"Webp", "frames.webp", {"--frames", "300-303"}},
+                            {"Mp4", "frames.mp4", {"--frames", "300-303"}},
+                            {"LosslessMp4", "frames.mp4", {"--frames", "300-303", "--lossless"}},
+                            {"Webm", "frames.webm", {"--frames", "300-303"}},
+                            {"Mkv", "frames.mkv", {"--frames", "300-303", "--lossless"}},
+                            {"Text", "message.txt", {}}};
   std::vector<UnwritableCase> cases;
   for (const Format& format : formats)
     for (UnwritableCase c : kinds) {

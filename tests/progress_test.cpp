@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST(Progress, BlanksWhatALongerLineLeftBehind) {
   const std::size_t second = text.rfind('\r');
   EXPECT_EQ(text.size() - second, second);
   EXPECT_EQ(text.back(), ' ');
+}
+
+// The first half comes fast (frames that are only run, say), the rest at
+// one frame a second: once the fast part is more than a few seconds back,
+// the time left is that of the slow rate, and it falls from then on.
+TEST(Progress, TimeLeftFollowsTheRateOfTheWorkThatRemains) {
+  Terminal terminal;
+  exporter::Progress progress(100, terminal.stream, true, terminal.clock());
+  terminal.now += 1.5;
+  progress.update(50);
+  std::vector<long> left;
+  for (int done = 51; done <= 70; ++done) {
+    terminal.now += 1;
+    progress.update(done);
+    const std::string text = terminal.text();
+    const std::size_t at = text.rfind("] ");
+    const long minutes = std::stol(text.substr(at + 2));
+    const long seconds = std::stol(text.substr(text.find(':', at) + 1));
+    left.push_back(60 * minutes + seconds);
+  }
+  EXPECT_EQ(left.back(), 30) << "30 frames at one a second";
+  for (std::size_t i = 6; i < left.size(); ++i) EXPECT_LT(left[i], left[i - 1]) << i;
 }
 
 struct LineCase {

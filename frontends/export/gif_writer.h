@@ -2,7 +2,6 @@
 // the first frame only the rectangle that changed, drawn over what stands.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,9 +11,6 @@
 struct GifFileType;
 
 namespace exporter {
-
-// The colour (0xAARRGGBB) that each 4-bit pixel value shows.
-using ColourTable = std::array<std::uint32_t, 16>;
 
 // Writes an animation that repeats forever, all or nothing like AtomicFile.
 class GifWriter {

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/screen.h"
 #include "softpc/pixel_values.h"
@@ -120,6 +122,14 @@ std::vector<std::uint32_t> screen_pixels(const pc::Machine& machine) {
   std::vector<std::uint32_t> pixels(screen::pixels);
   machine.scan_out(pixels.data());
   return pixels;
+}
+
+ColourTable colours_of(const pc::Machine& machine) {
+  std::uint32_t colours[16];
+  machine.colour_table(colours);
+  ColourTable table;
+  std::copy(std::begin(colours), std::end(colours), table.begin());
+  return table;
 }
 
 static_assert(std::endian::native == std::endian::little, "eight values are stored as one word");

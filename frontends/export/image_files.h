@@ -2,6 +2,7 @@
 // destination under a temporary name and renamed into place once complete.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,10 @@ void write_png(const std::string& path, const std::uint32_t* pixels, int width, 
 // The four planes raw, 38,400 bytes each, plane 0 first.
 void write_planes(const std::string& path, const pc::Machine& machine);
 
+// The colour (0xAARRGGBB) that each 4-bit pixel value shows.
+using ColourTable = std::array<std::uint32_t, 16>;
+ColourTable colours_of(const pc::Machine& machine);
+
 // The four planes of the visible screen, plane 0 first.
 std::vector<std::uint8_t> screen_planes(const pc::Machine& machine);
 // The scan-out of the machine's screen.
@@ -39,6 +44,8 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   std::FILE* stream() { return stream_; }
+  // Where the file is written until commit(), for a library that must open it again.
+  const std::string& temp_path() const { return temp_path_; }
   // Flushes, syncs and renames; throws WriteError on failure.
   void commit();
   [[noreturn]] void fail(const std::string& reason);

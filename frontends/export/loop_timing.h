@@ -12,6 +12,14 @@ inline constexpr std::int64_t loop_first_frame = 220;
 inline constexpr std::int64_t loop_period = 2048;
 inline constexpr std::int64_t loop_last_frame = loop_first_frame + loop_period - 1;
 
+// What to take off frame n to reach the earliest frame that shows the same
+// picture: frame n >= loop_first_frame shows what frame
+// loop_first_frame + (n - loop_first_frame) mod loop_period shows. A
+// multiple of loop_period, so a range moved by it shows the same frames.
+constexpr std::int64_t repeat_offset(std::int64_t frame) {
+  return frame < loop_first_frame ? 0 : (frame - loop_first_frame) / loop_period * loop_period;
+}
+
 // One refresh of mode 12h at 59.94 Hz lasts 1001/60000 s = 1001/600 hundredths.
 inline constexpr std::int64_t refresh_cs_numerator = 1001;
 inline constexpr std::int64_t refresh_cs_denominator = 600;

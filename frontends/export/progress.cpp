@@ -12,6 +12,8 @@ namespace {
 constexpr double silent_seconds = 1.0;
 constexpr double redraw_seconds = 0.1;
 constexpr int bar_width = 30;
+// How far back the rate that gives the time left looks.
+constexpr double rate_seconds = 5.0;
 }  // namespace
 
 double Progress::steady_seconds() {
@@ -24,7 +26,9 @@ Progress::Progress(std::int64_t total, std::FILE* out, bool enabled, Clock clock
       out_(out),
       enabled_(enabled),
       clock_(std::move(clock)),
-      started_(clock_()) {}
+      started_(clock_()) {
+  samples_.emplace_back(started_, 0);
+}
 
 Progress::Progress(std::int64_t total) : Progress(total, stderr, isatty(STDERR_FILENO) == 1) {}
 
@@ -39,8 +43,11 @@ std::string Progress::line(std::int64_t done, std::int64_t total, double seconds
 }
 
 void Progress::draw(std::int64_t done, double now) {
-  const double elapsed = now - started_;
-  const double left = done > 0 ? elapsed / done * (total_ - done) : 0;
+  // The oldest sample still inside the window, or the last one before it.
+  while (samples_.size() > 1 && samples_[1].first <= now - rate_seconds) samples_.pop_front();
+  const auto [then, done_then] = samples_.front();
+  const double left = done > done_then ? (now - then) / static_cast<double>(done - done_then) * (total_ - done) : 0;
+  samples_.emplace_back(now, done);
   std::string text = line(done, total_, left);
   // Blank out what a longer earlier line left behind.
   const std::size_t length = text.size();

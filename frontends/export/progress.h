@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace exporter {
 
@@ -23,6 +25,8 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
 
   // `done` of the total units are done. Redraws at most ten times a second.
+  // The time left comes from the rate of the last few seconds, so that it
+  // follows the work that remains rather than cheap or costly work done before.
   void update(std::int64_t done);
   // Ends the bar's line, if one was drawn, so that later output starts afresh.
   void finish();
@@ -41,6 +45,8 @@ class Progress {
   double started_;
   double last_drawn_ = -1;
   std::int64_t done_ = 0;
+  // (time, done) at each draw, back to the start of the rate's window.
+  std::deque<std::pair<double, std::int64_t>> samples_;
   bool drawn_ = false;
   std::size_t drawn_length_ = 0;
 };

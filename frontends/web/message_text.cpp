@@ -16,19 +16,6 @@ namespace {
 
 constexpr int columns = screen::text_columns;
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The rows as the teletype fills them: CR goes to column 0, LF down a row,
 // column 79 wraps.
 std::vector<std::u32string> screen_rows() {
@@ -70,7 +57,7 @@ int main(int argc, char** argv) {
   std::string text;
   for (std::size_t r = first; r < end; ++r) {
     if (r > first) text += '\n';
-    for (char32_t cp : rows[r]) append_utf8(text, cp);
+    for (char32_t cp : rows[r]) pc::append_utf8(text, cp);
   }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {

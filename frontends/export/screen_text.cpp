@@ -1,0 +1,31 @@
+#include "frontends/export/screen_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "frontends/export/image_files.h"
+#include "platform/screen.h"
+#include "softpc/font/cp437.h"
+
+namespace exporter {
+
+std::string screen_text(const pc::Machine& machine) {
+  std::string text;
+  for (const auto& row : machine.console.cells) {
+    int length = screen::text_columns;
+    // Byte 0 shows as blank, like the space.
+    while (length > 0 && (row[length - 1] == ' ' || row[length - 1] == 0)) --length;
+    for (int column = 0; column < length; ++column) pc::append_utf8(text, row[column] ? pc::cp437[row[column]] : U' ');
+    text += '\n';
+  }
+  return text;
+}
+
+void write_text(const std::string& path, const pc::Machine& machine) {
+  AtomicFile file(path);
+  const std::string text = screen_text(machine);
+  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) file.fail(std::strerror(errno));
+  file.commit();
+}
+
+}  // namespace exporter

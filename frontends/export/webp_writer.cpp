@@ -1,0 +1,89 @@
+#include "frontends/export/webp_writer.h"
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace exporter {
+
+namespace {
+
+// Lossless effort: libwebp's method and quality (for lossless, how hard it
+// searches). The screen is four flat colours and changes in thin strips:
+// method 1 at 25 makes the loop 4% larger than the default 4 at 75 in two
+// thirds of the time; method 0 would be 30% larger again.
+constexpr int webp_method = 1;
+constexpr float webp_effort = 25;
+
+std::string encoder_reason(const WebPAnimEncoder* encoder) {
+  const char* text = encoder ? WebPAnimEncoderGetError(const_cast<WebPAnimEncoder*>(encoder)) : nullptr;
+  return text && *text ? text : "WebP encoding failed";
+}
+
+}  // namespace
+
+WebpWriter::WebpWriter(const std::string& path, int width, int height, int scale)
+    : file_(path), width_(width), height_(height), scale_(scale) {
+  WebPAnimEncoderOptions options;
+  if (!WebPAnimEncoderOptionsInit(&options)) fail("libwebp version mismatch");
+  options.anim_params.loop_count = 0;  // forever
+  options.anim_params.bgcolor = 0xFF000000;
+  options.allow_mixed = 0;  // lossless frames only
+  encoder_ = WebPAnimEncoderNew(width * scale, height * scale, &options);
+  if (!encoder_) fail("out of memory");
+  argb_.resize(static_cast<std::size_t>(width) * scale * height * scale);
+}
+
+WebpWriter::~WebpWriter() {
+  if (encoder_) WebPAnimEncoderDelete(encoder_);
+}
+
+void WebpWriter::fail(const std::string& reason) {
+  if (encoder_) WebPAnimEncoderDelete(encoder_);
+  encoder_ = nullptr;
+  file_.fail(reason);
+}
+
+void WebpWriter::add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs) {
+  std::uint32_t* out = argb_.data();
+  for (int y = 0; y < height_ * scale_; ++y) {
+    const std::uint8_t* source = values + static_cast<std::size_t>(y / scale_) * width_;
+    for (int x = 0; x < width_; ++x)
+      for (int copy = 0; copy < scale_; ++copy) *out++ = colours[source[x]] | 0xFF000000;
+  }
+  WebPConfig config;
+  if (!WebPConfigInit(&config)) fail("libwebp version mismatch");
+  config.lossless = 1;
+  config.method = webp_method;
+  config.quality = webp_effort;
+  WebPPicture picture;
+  if (!WebPPictureInit(&picture)) fail("libwebp version mismatch");
+  picture.use_argb = 1;
+  picture.width = width_ * scale_;
+  picture.height = height_ * scale_;
+  picture.argb = argb_.data();
+  picture.argb_stride = width_ * scale_;
+  if (!WebPAnimEncoderAdd(encoder_, &picture, static_cast<int>(elapsed_ms_), &config)) fail(encoder_reason(encoder_));
+  elapsed_ms_ += 10 * delay_cs;
+  ++frames_;
+}
+
+void WebpWriter::finish() {
+  if (frames_ == 0) fail("no frames");
+  // The end time gives the last frame its delay.
+  if (!WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(elapsed_ms_), nullptr)) fail(encoder_reason(encoder_));
+  WebPData data;
+  WebPDataInit(&data);
+  if (!WebPAnimEncoderAssemble(encoder_, &data)) fail(encoder_reason(encoder_));
+  const bool written = std::fwrite(data.bytes, 1, data.size, file_.stream()) == data.size;
+  const int error = errno;
+  WebPDataClear(&data);
+  if (!written) fail(std::strerror(error));
+  WebPAnimEncoderDelete(encoder_);
+  encoder_ = nullptr;
+  file_.commit();
+}
+
+}  // namespace exporter

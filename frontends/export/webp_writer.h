@@ -1,0 +1,42 @@
+// Animated lossless WebP of the 16-colour screen through libwebp's
+// animation encoder, which codes only what changed from frame to frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/export/image_files.h"
+
+struct WebPAnimEncoder;
+
+namespace exporter {
+
+// Writes an animation that repeats forever, all or nothing like AtomicFile.
+class WebpWriter {
+ public:
+  // Screens of width x height pixel values, each pixel drawn as a
+  // scale x scale square. Throws WriteError.
+  WebpWriter(const std::string& path, int width, int height, int scale);
+  ~WebpWriter();
+  WebpWriter(const WebpWriter&) = delete;
+  WebpWriter& operator=(const WebpWriter&) = delete;
+
+  // Adds a screen of width x height values (0-15, row by row) showing
+  // `colours`, to stand for delay_cs hundredths of a second. Throws WriteError.
+  void add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs);
+  // Ends the file and puts it in place. Throws WriteError.
+  void finish();
+
+ private:
+  [[noreturn]] void fail(const std::string& reason);
+
+  AtomicFile file_;
+  WebPAnimEncoder* encoder_ = nullptr;
+  int width_, height_, scale_;
+  std::int64_t elapsed_ms_ = 0;
+  int frames_ = 0;
+  std::vector<std::uint32_t> argb_;
+};
+
+}  // namespace exporter

@@ -1,0 +1,49 @@
+// Videos of the 16-colour screen through libavcodec and libavformat: every
+// frame at the display's 60000/1001 frames a second, constant frame rate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontends/export/image_files.h"
+
+namespace video {
+
+enum class Codec {
+  h264,           // H.264 in MP4, yuv420p, for players and sites
+  vp9,            // VP9 in WebM, yuv420p
+  h264_lossless,  // H.264 in RGB without loss, in MP4, for archiving
+  ffv1,           // FFV1 in Matroska, RGB without loss
+};
+
+// One refresh of mode 12h: 1001/60000 s, the time base of every video.
+inline constexpr int frame_duration_numerator = 1001;
+inline constexpr int frame_duration_denominator = 60000;
+
+// Writes a video all or nothing, like exporter::AtomicFile.
+class VideoWriter {
+ public:
+  // Screens of width x height pixel values, each pixel drawn as a
+  // scale x scale square. Throws exporter::WriteError.
+  VideoWriter(const std::string& path, Codec codec, int width, int height, int scale);
+  ~VideoWriter();
+  VideoWriter(const VideoWriter&) = delete;
+  VideoWriter& operator=(const VideoWriter&) = delete;
+
+  // Adds a screen of width x height values (0-15, row by row) showing
+  // `colours`, to stand for one refresh. Throws exporter::WriteError.
+  void add_frame(const std::uint8_t* values, const exporter::ColourTable& colours);
+  // Drains the encoder, ends the file and puts it in place. Throws exporter::WriteError.
+  void finish();
+
+  // Frames the encoder has handed back coded: the work done so far.
+  std::int64_t frames_coded() const { return coded_; }
+
+ private:
+  struct Libav;
+  std::unique_ptr<Libav> av_;
+  std::int64_t coded_ = 0;
+};
+
+}  // namespace video
