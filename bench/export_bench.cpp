@@ -32,7 +32,6 @@ void run_loop(Shown shown) {
   });
 }
 
-
 void LoopExport(benchmark::State& state) {
   ScratchFolder scratch("advert-bench");
   const std::string output = scratch.path + "/loop.gif";
