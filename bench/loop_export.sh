@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Writes the 34-second loop with advert-export a few times and reports the
-# time it takes and the file's size, next to the goals (5 s, 2 MiB).
+# Writes the 34-second loop with advert-export in each format a few times
+# and reports the best time, the cores it had and the file's size, next to
+# the goals; for the H.264 video also its PSNR in RGB against the stills.
 # usage: bench/loop_export.sh [path/to/advert-export] [runs]
+# The PSNR needs Debian's ffmpeg (a reader independent of the exporter); the
+# two-core run needs taskset (util-linux).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 exporter=${1:-$root/build/release/advert-export}
@@ -9,16 +12,56 @@ runs=${2:-3}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-best=
-for ((run = 1; run <= runs; ++run)); do
-  start=$(date +%s%N)
-  "$exporter" --loop -o "$scratch/loop.gif" 2>/dev/null
-  end=$(date +%s%N)
-  ms=$(((end - start) / 1000000))
-  echo "run $run: $ms ms"
-  [[ -z $best || $ms -lt $best ]] && best=$ms
-done
-bytes=$(stat -c %s "$scratch/loop.gif")
-printf 'loop written in %d.%03d s at best (goal: at most 5 s)\n' $((best / 1000)) $((best % 1000))
-printf 'loop size %d bytes = %d.%02d MiB (goal: at most 2 MiB)\n' "$bytes" \
-  $((bytes / 1048576)) $((bytes % 1048576 * 100 / 1048576))
+mib() { printf '%d.%02d MiB' $(($1 / 1048576)) $(($1 % 1048576 * 100 / 1048576)); }
+
+# measure LABEL CORES FILE GOAL-TEXT [ARGS...]: the best of `runs` runs on the
+# first CORES cores (all of them when CORES is "all").
+measure() {
+  local label=$1 cores=$2 file=$3 goal=$4
+  shift 4
+  local pin=()
+  [[ $cores != all ]] && pin=(taskset -c "0-$((cores - 1))")
+  local best= run start end ms
+  for ((run = 1; run <= runs; ++run)); do
+    start=$(date +%s%N)
+    "${pin[@]}" "$exporter" --loop "$@" -o "$scratch/$file" 2>/dev/null
+    end=$(date +%s%N)
+    ms=$(((end - start) / 1000000))
+    [[ -z $best || $ms -lt $best ]] && best=$ms
+  done
+  local bytes
+  bytes=$(stat -c %s "$scratch/$file")
+  [[ $cores == all ]] && cores=$(nproc)
+  printf '%-34s %2s cores  %6d.%03d s  %10d bytes = %s  (%s)\n' "$label" "$cores" $((best / 1000)) \
+    $((best % 1000)) "$bytes" "$(mib "$bytes")" "$goal"
+}
+
+echo "$(nproc) cores, best of $runs runs"
+measure "GIF" 1 loop.gif "goal: at most 5 s, 2 MiB"
+measure "WebP, lossless" all loop.webp "smaller than the GIF"
+measure "H.264 --scale 2" all loop.mp4 "goal: at most 10 s on 8+ cores, 8 MiB at 38 dB"
+measure "H.264 --scale 2" 2 loop.mp4 "goal: under 34 s on two cores"
+measure "H.264 --scale 1" all loop@1x.mp4 "" --scale 1
+measure "VP9 --scale 2" all loop.webm "" 
+measure "FFV1 --scale 2, lossless" all loop.mkv "the stills' pixels" --lossless
+measure "H.264 RGB --scale 2, lossless" all loop-lossless.mp4 "the stills' pixels" --lossless
+
+gif=$(stat -c %s "$scratch/loop.gif")
+webp=$(stat -c %s "$scratch/loop.webp")
+echo "WebP is $(((gif - webp) * 100 / gif))% smaller than the GIF"
+
+if command -v ffmpeg >/dev/null; then
+  # PSNR in RGB of every frame against the lossless FFV1 (equal to the stills,
+  # as the tests check): each chroma sample as the 2 x 2 pixels it stands
+  # for, and interpolated as most players do.
+  for chroma in neighbor bilinear; do
+    convert="scale=flags=$chroma+accurate_rnd+full_chroma_int:in_color_matrix=bt709:in_range=tv"
+    convert+=":in_h_chr_pos=128:in_v_chr_pos=128,format=rgb24"
+    for file in loop.mp4 loop.webm; do
+      psnr=$(ffmpeg -nostdin -hide_banner -i "$scratch/$file" -i "$scratch/loop.mkv" \
+        -lavfi "[0:v]$convert[a];[1:v]format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
+        grep -o 'average:[0-9.inf]*' | tail -1)
+      echo "$file PSNR ($chroma chroma): ${psnr#average:} dB (goal for the H.264: at least 38 dB)"
+    done
+  done
+fi

@@ -54,14 +54,15 @@ class VideoExport : public ::testing::Test {
   fs::path dir = scratch.path;
 };
 
-// The one full loop, as users write it: 34.17 s of 1280x960 H.264.
+// The one full loop: 34.17 s of H.264, at scale 1 to keep the test short
+// (the default scale and its quality are checked on a shorter range below).
 TEST_F(VideoExport, LoopIsEveryFrameOfOnePeriodAtTheTrueRate) {
   constexpr int middle = 1024, last = 2047;
-  const video_reading::Video video = exported({"--loop"}, "loop.mp4", {0, middle, last});
+  const video_reading::Video video = exported({"--loop", "--scale", "1"}, "loop.mp4", {0, middle, last});
   EXPECT_EQ(video.codec, "h264");
   EXPECT_EQ(video.pixel_format, "yuv420p");
-  EXPECT_EQ(video.width, 1280) << "scale 2 by default";
-  EXPECT_EQ(video.height, 960);
+  EXPECT_EQ(video.width, 640);
+  EXPECT_EQ(video.height, 480);
   EXPECT_EQ(av_cmp_q(video.frame_rate, AVRational{60000, 1001}), 0);
   EXPECT_EQ(av_cmp_q(video.average_rate, AVRational{60000, 1001}), 0);
   ASSERT_EQ(video.times.size(), 2048u);
@@ -72,9 +73,9 @@ TEST_F(VideoExport, LoopIsEveryFrameOfOnePeriodAtTheTrueRate) {
   EXPECT_EQ(video.keyframes.front(), 0);
 
   const auto screens = stills({220, 220 + middle, 220 + last, 2268});
-  EXPECT_GE(video_reading::psnr(video.picture(0), upscaled(screens[0], 640, 2)), least_psnr_db);
-  EXPECT_GE(video_reading::psnr(video.picture(middle), upscaled(screens[1], 640, 2)), least_psnr_db);
-  EXPECT_GE(video_reading::psnr(video.picture(last), upscaled(screens[2], 640, 2)), least_psnr_db);
+  EXPECT_GE(video_reading::psnr(video.picture(0), screens[0]), least_psnr_scale_1_db);
+  EXPECT_GE(video_reading::psnr(video.picture(middle), screens[1]), least_psnr_scale_1_db);
+  EXPECT_GE(video_reading::psnr(video.picture(last), screens[2]), least_psnr_scale_1_db);
   // What would follow the last frame is the first: <video loop> shows no jump.
   EXPECT_EQ(screens[3], screens[0]);
 }
@@ -127,7 +128,7 @@ TEST_P(LossyVideo, StaysCloseToTheStills) {
   std::vector<std::string> args{"--frames", "1000-1119"};
   if (c.scale) args.insert(args.end(), {"--scale", std::to_string(c.scale)});
   const video_reading::Video video = exported(args, c.file, {0, 60, 119});
-  const int scale = c.scale ? c.scale : 2;
+  const int scale = c.scale ? c.scale : 2;  // video's default
   EXPECT_EQ(video.codec, c.codec);
   EXPECT_EQ(video.pixel_format, "yuv420p");
   EXPECT_EQ(video.width, 640 * scale);

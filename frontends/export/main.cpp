@@ -26,7 +26,8 @@
 namespace {
 
 constexpr const char* usage_text =
-    "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K] [--lossless] -o FILE\n"
+    "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K]\n"
+    "                     [--lossless] -o FILE\n"
     "       advert-export -o FILE.txt\n"
     "\n"
     "Runs the advertisement headless and writes what was on the screen to FILE,\n"
