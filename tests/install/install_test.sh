@@ -8,7 +8,7 @@
 # (the package's fields and files, and its programs run from it unpacked).
 set -uo pipefail
 
-case_name=$1 build=$2 source=$3 version=$4 with_dos=$5 web_page=$6
+case_name=$1 build=$2 source=$3 version=$4 with_dos=$5 web_page=${6:-}
 entry=fi.punainenkaista.advert
 
 work=$(mktemp -d)
