@@ -3,7 +3,7 @@
 
 usage: web_page_test.py CASE --page advert.html --export advert-export --message-bytes message_bytes
 
-Cases: frames, live-timing, keys, requests, text. Exits 77 (skipped) when
+Cases: frames, live-timing, keys, requests, text, hidden, tap. Exits 77 (skipped) when
 the page has not been built.
 """
 import argparse
@@ -313,12 +313,61 @@ def case_text(args):
     check(bool(title) and bool(description), "the page has a title and a description")
 
 
+def case_hidden(args):
+    frame = "return Number(document.getElementById('screen').dataset.frame)"
+    with browser() as driver:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.__advert_hidden = 0;
+            document.addEventListener('visibilitychange', () => {
+              if (document.visibilityState === 'hidden') ++window.__advert_hidden;
+            });"""})
+        driver.get(page_url(args.page))
+        wait_for(driver, frame + " >= 30", "frame 30")
+        page = driver.current_window_handle
+        before = driver.execute_script(frame)
+        driver.switch_to.new_window("tab")
+        time.sleep(3)
+        driver.close()
+        driver.switch_to.window(page)
+        after = driver.execute_script(frame)
+        check(driver.execute_script("return window.__advert_hidden") >= 1, "the page was hidden")
+        # Three seconds hidden are 180 frames on the clock.
+        check(after - before < 120, f"hidden, it computed next to nothing ({after - before} frames)")
+        wait_for(driver, f"{frame} >= {after + 30}", "frames back in view")
+        check(True, "back in view the animation goes on")
+
+
+def case_tap(args):
+    state = "return document.getElementById('screen').dataset.state || ''"
+    frame = "return Number(document.getElementById('screen').dataset.frame)"
+
+    def tap():
+        for kind, points in (("touchStart", [{"x": 200, "y": 200}]), ("touchEnd", [])):
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    with browser() as driver:
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        driver.get(page_url(args.page))
+        wait_for(driver, frame + " >= 10", "frame 10")
+        ActionChains(driver).move_to_element(driver.find_element("id", "screen")).click().perform()
+        time.sleep(0.3)
+        check(driver.execute_script(state) == "", "a click of the mouse does not end it")
+        tap()
+        wait_for(driver, state + " === 'ended'", "data-state=ended after a tap", timeout=5)
+        check(True, "a tap ends it")
+        tap()
+        wait_for(driver, state + " === ''", "a new start after a tap", timeout=5)
+        check(True, "a tap after the end starts it again")
+
+
 CASES = {
     "frames": case_frames,
     "live-timing": case_live_timing,
     "keys": case_keys,
     "requests": case_requests,
     "text": case_text,
+    "hidden": case_hidden,
+    "tap": case_tap,
 }
 
 
