@@ -3,7 +3,7 @@
 
 usage: web_page_test.py CASE --page advert.html --export advert-export --message-bytes message_bytes
 
-Cases: frames, live-timing, keys, requests, text, hidden, tap. Exits 77 (skipped) when
+Cases: frames, live-timing, keys, requests, text, hidden, tap, layout. Exits 77 (skipped) when
 the page has not been built.
 """
 import argparse
@@ -360,6 +360,36 @@ def case_tap(args):
         check(True, "a tap after the end starts it again")
 
 
+# Viewports in CSS pixels with their device pixel ratio, and where the picture
+# stands in device pixels: left, top, width, height.
+LAYOUTS = [
+    ((1400, 1000, 1), (60, 20, 1280, 960)),     # twice 640x480
+    ((1400, 1000, 2), (120, 40, 2560, 1920)),   # four times, in device pixels
+    ((1000, 700, 1.5), (110, 45, 1280, 960)),   # twice, at a fractional ratio
+    ((640, 480, 1), (0, 0, 640, 480)),          # exactly once
+    ((639, 480, 1), (0, 0, 639, 479)),          # too small: scaled down to fit
+]
+
+
+def case_layout(args):
+    with browser() as driver:
+        driver.get(page_url(args.page))
+        for (width, height, ratio), expected in LAYOUTS:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+            script = """const r = document.getElementById('screen').getBoundingClientRect();
+                        return [r.left, r.top, r.width, r.height].map(v => v * devicePixelRatio);"""
+            deadline = time.monotonic() + 5
+            while True:
+                placed = driver.execute_script(script)
+                # Layout keeps 1/64 of a CSS pixel; painting snaps to device pixels.
+                close = all(abs(a - b) <= ratio / 64 for a, b in zip(placed, expected))
+                if close or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+            check(close, f"in {width}x{height} at ratio {ratio} the picture stands at {placed} device pixels")
+
+
 CASES = {
     "frames": case_frames,
     "live-timing": case_live_timing,
@@ -368,6 +398,7 @@ CASES = {
     "text": case_text,
     "hidden": case_hidden,
     "tap": case_tap,
+    "layout": case_layout,
 }
 
 
