@@ -42,6 +42,11 @@ var Module = (() => {
     shown = frame;
   }
 
+  // The program's clock is the page's (performance.now(), as the callback's
+  // time gives it at each display refresh), from its first frame on: the
+  // module runs every frame whose retrace that time has reached, 60000/1001
+  // a second whatever the display's rate. A tab that was hidden goes on
+  // where it stood.
   function step(now) {
     if (origin === null || resume) origin = now - last_ms;
     resume = false;
