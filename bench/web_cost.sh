@@ -51,4 +51,4 @@ chromium_page() {
 echo "processor use over $seconds s (Xvfb, no GPU):"
 run_in_xvfb 1280x1024x24 "advert window, 640x480" "$build/advert"
 run_in_xvfb 1280x1024x24 "advert.html in Chromium, 640x480" chromium_page 700,560
-run_in_xvfb 1600x1200x24 "advert.html in Chromium, 1280x960" chromium_page 1300,1000
+run_in_xvfb 1600x1200x24 "advert.html in Chromium, 1280x960" chromium_page 1400,1100
