@@ -61,7 +61,6 @@ class SteppedRun {
   bool run_until(std::int64_t time);
 
   bool ended() const { return program_.ended(); }
-  int exit_status() const { return program_.exit_status(); }
   Machine& machine() { return machine_; }
 
  private:

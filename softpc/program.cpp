@@ -64,10 +64,7 @@ SteppedProgram::SteppedProgram(Machine& machine) : machine_(machine) { load_data
 
 bool SteppedProgram::advance(void (*stage)()) {
   if (ended_) return false;
-  if (std::optional<int> status = run_stage(machine_, stage)) {
-    ended_ = true;
-    status_ = *status;
-  }
+  ended_ = run_stage(machine_, stage).has_value();
   return !ended_;
 }
 

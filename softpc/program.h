@@ -24,14 +24,12 @@ class SteppedProgram {
   bool run_frame();
 
   bool ended() const { return ended_; }
-  int exit_status() const { return status_; }
 
  private:
   bool advance(void (*stage)());
 
   Machine& machine_;
   bool ended_ = false;
-  int status_ = 0;
 };
 
 // The machine that the platform calls of the running program reach.

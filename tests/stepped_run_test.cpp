@@ -70,7 +70,6 @@ TEST(SteppedRun, AKeyEndsItAfterTheNextFrameInTextMode) {
   run.machine().keyboard.push(letter_a);
   EXPECT_FALSE(run.run_frame());
   EXPECT_TRUE(run.ended());
-  EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(shown, 10);
   EXPECT_EQ(run.machine().mode, vga::mode_text_80x25);
   EXPECT_EQ(run.machine().keyboard.size(), 1) << "one keystroke is consumed";

@@ -230,6 +230,12 @@ def case_keys(args):
         picture = canvas_rgb(driver)
         check(picture == bytes(len(picture)), "after the end the canvas shows the empty text screen (black)")
 
+        # The ending key, held on, repeats: that starts nothing.
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "code": "KeyA", "key": "a", "text": "a",
+                                                          "windowsVirtualKeyCode": 65, "autoRepeat": True})
+        time.sleep(0.3)
+        check(driver.execute_script(state) == "ended", "a key's repeat after the end does not start it again")
+
         ActionChains(driver).send_keys(" ").perform()
         wait_for(driver, state + " === ''", "a new start after a key", timeout=5)
         wait_for(driver, frame + " >= 5", "frames after the new start")
