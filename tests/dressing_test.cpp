@@ -1,8 +1,11 @@
 // The finished screen: palette, message cells and the colours of a steady frame.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dressing/message.h"
@@ -18,10 +21,39 @@
 
 namespace {
 
+struct Triple {
+  int red, green, blue;
+};
+
+// The colour scheme, written out: DAC entries 0 to 15.
+constexpr Triple scheme[16] = {
+    {10, 0, 0},  // background
+    {40, 27, 26}, {40, 13, 13}, {40, 38, 36}, {40, 19, 47},
+    {40, 27, 56}, {0, 13, 43},  {60, 30, 30},  // message text
+    {40, 15, 15},                              // bands
+    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},
+    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},  // message text over a band
+};
+
+// The scanned-out colours of the scheme's entries, and of the two the
+// picture has in the mode's default colours (DAC 0 black, 7 grey 42, 42, 42).
+constexpr std::uint32_t background = 0xFF280000, text = 0xFFF37979, band = 0xFFA23C3C, text_over_band = 0xFF000000;
+constexpr std::uint32_t black = 0xFF000000, default_text = 0xFFAAAAAA;
+
 std::uint32_t rgb8(int entry) {
-  auto expand = [](int c) { return static_cast<std::uint32_t>((c << 2) | (c >> 4)); };
-  return 0xFF000000 | expand(advert::palette[entry * 3]) << 16 | expand(advert::palette[entry * 3 + 1]) << 8 |
-         expand(advert::palette[entry * 3 + 2]);
+  switch (entry) {
+    case 0:
+      return background;
+    case 7:
+      return text;
+    case 8:
+      return band;
+    case 15:
+      return text_over_band;
+    default:
+      ADD_FAILURE() << "entry " << entry << " is not on the screen";
+      return 0;
+  }
 }
 
 // The character that the message puts in console cell (row, column), laid
@@ -29,6 +61,13 @@ std::uint32_t rgb8(int entry) {
 char cell_character(int row, int column) {
   int index = row == 0 ? -1 : 2 + (row - 1) * screen::text_columns + column;
   return index >= 2 && index < advert::message_length ? advert::message[index] : ' ';
+}
+
+// Whether pixel (x, y) is a glyph pixel of the message.
+bool ink(int x, int y) {
+  const std::uint8_t* glyph =
+      pc::console_font[static_cast<unsigned char>(cell_character(y / screen::cell_height, x / screen::cell_width))];
+  return glyph[y % screen::cell_height] >> (7 - x % 8) & 1;
 }
 
 TEST(Palette, MapsColoursToThemselvesAndLoadsTheTable) {
@@ -44,22 +83,71 @@ TEST(Palette, MapsColoursToThemselvesAndLoadsTheTable) {
   EXPECT_TRUE(machine.attribute.picture_enabled());
   EXPECT_EQ(machine.attribute.registers[0x11], 0) << "the border is left alone";
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(machine.dac.entries[i].red, advert::palette[3 * i]) << "entry " << i;
-    EXPECT_EQ(machine.dac.entries[i].green, advert::palette[3 * i + 1]) << "entry " << i;
-    EXPECT_EQ(machine.dac.entries[i].blue, advert::palette[3 * i + 2]) << "entry " << i;
+    EXPECT_EQ(machine.dac.entries[i].red, scheme[i].red) << "entry " << i;
+    EXPECT_EQ(machine.dac.entries[i].green, scheme[i].green) << "entry " << i;
+    EXPECT_EQ(machine.dac.entries[i].blue, scheme[i].blue) << "entry " << i;
   }
   EXPECT_EQ(machine.dac.entries[20].red, high_entry.red) << "entries above 15 are not written";
 }
 
-TEST(Palette, RolesOnScreen) {
-  const struct {
-    int entry, red, green, blue;
-  } roles[] = {{0, 10, 0, 0}, {7, 60, 30, 30}, {8, 40, 15, 15}, {15, 0, 0, 0}};
-  for (auto role : roles) {
-    EXPECT_EQ(advert::palette[role.entry * 3], role.red);
-    EXPECT_EQ(advert::palette[role.entry * 3 + 1], role.green);
-    EXPECT_EQ(advert::palette[role.entry * 3 + 2], role.blue);
+// A virtual clock that looks at the machine each time the program reads the
+// input status register: the moments at which the start-up can be seen.
+class WatchingClock final : public pc::Clock {
+ public:
+  std::function<void()> on_read;
+  std::int64_t now() override {
+    if (on_read) on_read();
+    return time_.now();
   }
+  void wait_until(std::int64_t deadline) override { time_.wait_until(deadline); }
+
+ private:
+  pc::VirtualClock time_;
+};
+
+// What the screen shows, as a person looking at it would tell it apart.
+enum class Sight { message_in_default_colours, blank, message_and_bands_in_the_scheme, something_else };
+
+void PrintTo(Sight sight, std::ostream* os) {
+  const char* names[] = {"the message in the default colours", "a blank screen", "message and bands in the scheme",
+                         "something else"};
+  *os << names[static_cast<int>(sight)];
+}
+
+Sight sight(const pc::Machine& machine) {
+  std::vector<std::uint32_t> pixels(screen::pixels);
+  machine.scan_out(pixels.data());
+  bool message_in_default_colours = true, blank = true;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < screen::height; ++y)
+    for (int x = 0; x < screen::width; ++x) {
+      std::uint32_t pixel = pixels[y * screen::width + x];
+      message_in_default_colours &= pixel == (ink(x, y) ? default_text : black);
+      blank &= pixel == black;
+      colours.insert(pixel);
+    }
+  if (message_in_default_colours) return Sight::message_in_default_colours;
+  if (blank) return Sight::blank;
+  if (colours == std::set<std::uint32_t>{background, text, band, text_over_band})
+    return Sight::message_and_bands_in_the_scheme;
+  return Sight::something_else;
+}
+
+TEST(StartUp, TheMessageInTheDefaultColoursThenABlankScreenForThePaletteThenTheBandsPlane) {
+  WatchingClock clock;
+  pc::Machine machine(clock);
+  machine.keyboard.push({0x1E, 'a'});  // one frame
+  // What the screen shows and which planes take stores, each time it changes.
+  std::vector<std::pair<Sight, int>> seen;
+  clock.on_read = [&] {
+    if (machine.mode != vga::mode_640x480x16) return;
+    std::pair<Sight, int> now{sight(machine), machine.sequencer.map_mask()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  pc::run_program(machine);
+  std::vector<std::pair<Sight, int>> want = {
+      {Sight::message_in_default_colours, 0x0F}, {Sight::blank, 0x0F}, {Sight::message_and_bands_in_the_scheme, 0x08}};
+  EXPECT_EQ(seen, want);
 }
 
 struct SteadyStill : ::testing::Test {
