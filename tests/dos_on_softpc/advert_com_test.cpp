@@ -24,6 +24,7 @@ constexpr std::int64_t last_compared_frame = 2300;
 constexpr std::uint64_t max_stores_per_frame = 5760;  // three bytes per edge and row
 constexpr pc::Keystroke letter_a{0x1E, 'a'};
 constexpr pc::Keystroke ctrl_c{0x2E, 0x03};
+constexpr pc::Keystroke ctrl_break{0x00, 0x00};
 
 const std::vector<std::uint8_t>& advert_com() {
   static const std::vector<std::uint8_t> image = com::read_program_file(ADVERT_COM_PATH);
@@ -218,23 +219,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MachineCase>& info) { return info.param.name; });
 
 TEST(AdvertCom, BreakWaitingBeforeTheMessageEndsItAtTheDisplayStringCall) {
-  EndedRun dos(ctrl_c), hosted(ctrl_c);
-  com::ComRunner runner(dos.machine, advert_com());
-  com::Outcome outcome = runner.run();
-  EXPECT_EQ(outcome.ending, com::Ending::break_taken) << outcome.fault;
-  EXPECT_EQ(runner.frames_begun(), 0u);
-  EXPECT_TRUE(dos.retraces_seen.empty());
-  EXPECT_EQ(dos.machine.mode, vga::mode_640x480x16) << "the display stays in graphics mode";
-  EXPECT_EQ(dos.machine.keyboard.size(), 0) << "the break is consumed";
-  EXPECT_EQ(runner.video_stores(), 0u);
-  for (int plane = 0; plane < screen::plane_count; ++plane)
-    EXPECT_TRUE(std::all_of(dos.machine.memory.planes[plane], dos.machine.memory.planes[plane] + pc::plane_size,
-                            [](std::uint8_t b) { return b == 0; }))
-        << "nothing printed or drawn in plane " << plane;
+  for (pc::Keystroke brk : {ctrl_c, ctrl_break}) {
+    SCOPED_TRACE(brk == ctrl_c ? "Ctrl-C" : "Ctrl-Break");
+    EndedRun dos(brk), hosted(brk);
+    com::ComRunner runner(dos.machine, advert_com());
+    // A frame begun is one too many: the run stops there.
+    dos.machine.on_retrace = [&](pc::Machine& m) {
+      dos.retraces_seen.push_back(m.status.last_retrace_frame());
+      runner.pause();
+    };
+    com::Outcome outcome = runner.run();
+    EXPECT_EQ(outcome.ending, com::Ending::break_taken) << outcome.fault;
+    EXPECT_EQ(runner.frames_begun(), 0u);
+    EXPECT_TRUE(dos.retraces_seen.empty());
+    EXPECT_EQ(dos.machine.mode, vga::mode_640x480x16) << "the display stays in graphics mode";
+    EXPECT_EQ(dos.machine.keyboard.size(), 0) << "the break is consumed";
+    EXPECT_EQ(runner.video_stores(), 0u);
+    for (int plane = 0; plane < screen::plane_count; ++plane)
+      EXPECT_TRUE(std::all_of(dos.machine.memory.planes[plane], dos.machine.memory.planes[plane] + pc::plane_size,
+                              [](std::uint8_t b) { return b == 0; }))
+          << "nothing printed or drawn in plane " << plane;
 
-  EXPECT_EQ(pc::run_program(hosted.machine), outcome.status);
-  std::optional<std::string> diff = difference(ScreenState::of(dos.machine), ScreenState::of(hosted.machine));
-  EXPECT_FALSE(diff) << *diff;
+    EXPECT_EQ(pc::run_program(hosted.machine), outcome.status);
+    std::optional<std::string> diff = difference(ScreenState::of(dos.machine), ScreenState::of(hosted.machine));
+    EXPECT_FALSE(diff) << *diff;
+  }
 }
 
 }  // namespace
