@@ -103,10 +103,6 @@ bool speech_quoted_from_row_9_to_16() {
 
 bool board_named_in_call_to_action() { return row(24).find("BBS") != std::string_view::npos; }
 
-bool both_nodes_listed() {
-  return row(25).find('1') != std::string_view::npos && row(26).find('2') != std::string_view::npos;
-}
-
 struct Rule {
   const char* what;
   bool (*holds)();
@@ -126,9 +122,22 @@ TEST(Message, FollowsTheScreenLayout) {
       {"every other row carries text", text_rows_filled},
       {"the only quotes open in row 9 and close in row 16", speech_quoted_from_row_9_to_16},
       {"row 24 names the board", board_named_in_call_to_action},
-      {"rows 25 and 26 list nodes 1 and 2", both_nodes_listed},
   };
   for (const Rule& rule : rules) EXPECT_TRUE(rule.holds()) << rule.what;
+}
+
+// A line of text as a row carries it: filled up with spaces to 80 cells.
+std::string filled(std::string_view line) {
+  std::string cells(line);
+  cells.resize(columns, ' ');
+  return cells;
+}
+
+TEST(Message, RowsTwentyFiveAndTwentySixAreTheNodesDialInLines) {
+  EXPECT_EQ(row(25), filled(" Solmu 1  (90) 123 4567  14400 V.32bis/V.42bis      ZModem, YModem, XModem"))
+      << readable(row(25));
+  EXPECT_EQ(row(26), filled(" Solmu 2  (90) 123 4568  16800 HST/V.32bis/V.42bis  ZModem, YModem-G, Kermit"))
+      << readable(row(26));
 }
 
 // Plays the bytes through a model of the 80x30 console: CR goes to column 0,

@@ -15,7 +15,13 @@ TEST(Tables, SineQuarterPointsAreExact) {
   const struct {
     int index;
     int value;
-  } points[] = {{0, 0}, {256, 256}, {512, 0}, {768, -256}, {1024, 0}, {1279, advert::sine_table[255]}};
+  } points[] = {{0, 0},
+                {256, 256},
+                {512, 0},
+                {768, -256},
+                {1024, 0},
+                // The last entry repeats entry 255 of the period.
+                {1279, static_cast<int>(std::lround(256.0 * std::sin(2.0 * M_PI * 255 / 1024.0)))}};
   for (auto p : points) EXPECT_EQ(advert::sine_table[p.index], p.value) << "entry " << p.index;
 }
 
