@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "platform/screen.h"
@@ -173,6 +174,27 @@ TEST(EffectPlane, EqualsSteadyShapesFromFrame220On) {
     ++checked;
   });
   EXPECT_EQ(checked, 2400);
+}
+
+// The start-up transient against its pixel by pixel rendering.
+TEST(EffectPlane, TransientFramesEqualTheirRendering) {
+  const std::set<std::int64_t> frames = {0, 1, 2, 3, 17, 100, 218, 219, 220};
+  std::set<std::int64_t> checked;
+  pc::run_headless(0, 220, [&](std::int64_t n, const pc::Machine& m) {
+    if (!frames.count(n)) return;
+    std::vector<std::uint8_t> want = reference::transient_plane(n);
+    auto mismatch = std::mismatch(want.begin(), want.end(), m.memory.planes[3]);
+    ASSERT_EQ(mismatch.first, want.end())
+        << "frame " << n << ": row " << (mismatch.first - want.begin()) / screen::plane_row_bytes << " byte "
+        << (mismatch.first - want.begin()) % screen::plane_row_bytes;
+    checked.insert(n);
+  });
+  EXPECT_EQ(checked, frames);
+  // The rendering itself: frame 219 is not steady yet, frame 220 is.
+  EXPECT_NE(reference::transient_plane(219),
+            reference::steady_plane(reference::frame_phase_a(219), reference::frame_phase_b(219)));
+  EXPECT_EQ(reference::transient_plane(220),
+            reference::steady_plane(reference::frame_phase_a(220), reference::frame_phase_b(220)));
 }
 
 TEST(EffectPlane, StaysSteadyOverALongRun) {
