@@ -11,7 +11,9 @@ namespace advert {
 
 ADVERT_PROGRAM_DATA std::uint16_t phase_a = 0;
 ADVERT_PROGRAM_DATA std::uint16_t phase_b = 10;
-ADVERT_PROGRAM_DATA std::uint16_t video_segment = screen::video_segment;
+// Visible outside the program, so that link-time optimisation keeps it a
+// data word that the start-up loads rather than folding its value into code.
+ADVERT_PROGRAM_DATA [[gnu::externally_visible]] std::uint16_t video_segment = screen::video_segment;
 
 void wait_retrace_end() {
   while (!(platform::in8(vga::input_status_1_port) & vga::status_vertical_retrace)) {
