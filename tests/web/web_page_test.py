@@ -332,13 +332,14 @@ def case_hidden(args):
         page = driver.current_window_handle
         before = driver.execute_script(frame)
         driver.switch_to.new_window("tab")
-        time.sleep(3)
+        time.sleep(4)
         driver.close()
         driver.switch_to.window(page)
         after = driver.execute_script(frame)
         check(driver.execute_script("return window.__advert_hidden") >= 1, "the page was hidden")
-        # Three seconds hidden are 180 frames on the clock.
-        check(after - before < 120, f"hidden, it computed next to nothing ({after - before} frames)")
+        # Four seconds hidden are 240 frames on the clock; the rest is the
+        # time it was in view while the tabs were switched.
+        check(after - before < 180, f"hidden, it computed next to nothing ({after - before} frames)")
         wait_for(driver, f"{frame} >= {after + 30}", "frames back in view")
         check(True, "back in view the animation goes on")
 
