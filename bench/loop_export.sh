@@ -38,6 +38,7 @@ measure() {
 
 echo "$(nproc) cores, best of $runs runs"
 measure "GIF" 1 loop.gif "goal: at most 5 s, 2 MiB"
+measure "GIF --scale 2" 1 loop@2x.gif "" --scale 2
 measure "WebP, lossless" all loop.webp "smaller than the GIF"
 measure "H.264 --scale 2" all loop.mp4 "goal: at most 10 s on 8+ cores, 8 MiB at 38 dB"
 measure "H.264 --scale 2" 2 loop.mp4 "goal: under 34 s on two cores"
@@ -53,13 +54,15 @@ echo "WebP is $(((gif - webp) * 100 / gif))% smaller than the GIF"
 if command -v ffmpeg >/dev/null; then
   # PSNR in RGB of every frame against the lossless FFV1 (equal to the stills,
   # as the tests check): each chroma sample as the 2 x 2 pixels it stands
-  # for, and interpolated as most players do.
+  # for, and interpolated as most players do. The frames are paired by their
+  # numbers: Matroska rounds times to the millisecond, MP4 does not.
+  number="settb=1/60000,setpts=N*1001"
   for chroma in neighbor bilinear; do
     convert="scale=flags=$chroma+accurate_rnd+full_chroma_int:in_color_matrix=bt709:in_range=tv"
     convert+=":in_h_chr_pos=128:in_v_chr_pos=128,format=rgb24"
     for file in loop.mp4 loop.webm; do
       psnr=$(ffmpeg -nostdin -hide_banner -i "$scratch/$file" -i "$scratch/loop.mkv" \
-        -lavfi "[0:v]$convert[a];[1:v]format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
+        -lavfi "[0:v]$number,$convert[a];[1:v]$number,format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
         grep -o 'average:[0-9.inf]*' | tail -1)
       echo "$file PSNR ($chroma chroma): ${psnr#average:} dB (goal for the H.264: at least 38 dB)"
     done
