@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "frontends/export/interruption.h"
 #include "platform/screen.h"
 #include "softpc/pixel_values.h"
 
@@ -25,6 +26,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     temp_path_.clear();
     throw WriteError{"cannot write " + path_ + ": " + std::strerror(error)};
   }
+  interruption::remember_file(temp_path_.c_str());
   // mkstemp makes the file private; give it the permissions a new file would get.
   mode_t mask = umask(0);
   umask(mask);
@@ -39,14 +41,20 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
 
 AtomicFile::~AtomicFile() {
   if (stream_) std::fclose(stream_);
-  if (!temp_path_.empty()) std::remove(temp_path_.c_str());
+  forget();
+}
+
+void AtomicFile::forget() {
+  if (temp_path_.empty()) return;
+  std::remove(temp_path_.c_str());
+  interruption::forget_file(temp_path_.c_str());
+  temp_path_.clear();
 }
 
 void AtomicFile::fail(const std::string& reason) {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temp_path_.empty()) std::remove(temp_path_.c_str());
-  temp_path_.clear();
+  forget();
   throw WriteError{"cannot write " + path_ + ": " + reason};
 }
 
@@ -57,6 +65,7 @@ void AtomicFile::commit() {
   stream_ = nullptr;
   if (std::fclose(stream) != 0) fail(std::strerror(errno));
   if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
+  interruption::forget_file(temp_path_.c_str());
   temp_path_.clear();
 }
 

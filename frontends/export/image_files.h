@@ -35,7 +35,8 @@ std::vector<std::uint32_t> screen_pixels(const pc::Machine& machine);
 void screen_values(const pc::Machine& machine, std::uint8_t* values);
 
 // Writes a file through `write` into a temporary beside `path` and renames it
-// into place; on any failure the temporary is removed and WriteError thrown.
+// into place; on any failure the temporary is removed and WriteError thrown,
+// and an interrupting signal removes it too (frontends/export/interruption.h).
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);
@@ -51,6 +52,9 @@ class AtomicFile {
   [[noreturn]] void fail(const std::string& reason);
 
  private:
+  // Removes the temporary, if there is one.
+  void forget();
+
   std::string path_;
   std::string temp_path_;
   std::FILE* stream_ = nullptr;

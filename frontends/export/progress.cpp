@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "frontends/export/interruption.h"
+
 namespace exporter {
 
 namespace {
@@ -55,6 +57,7 @@ void Progress::draw(std::int64_t done, double now) {
   drawn_length_ = length;
   std::fprintf(out_, "\r%s", text.c_str());
   std::fflush(out_);
+  interruption::bar_drawn(fileno(out_), text.size());
   last_drawn_ = now;
   drawn_ = true;
 }
@@ -73,6 +76,7 @@ void Progress::finish() {
   draw(done_, clock_());
   std::fputc('\n', out_);
   std::fflush(out_);
+  interruption::bar_drawn(-1, 0);
   drawn_ = false;
   enabled_ = false;
 }

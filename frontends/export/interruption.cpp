@@ -1,0 +1,87 @@
+#include "frontends/export/interruption.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace exporter::interruption {
+
+namespace {
+
+constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int signal_status_base = 128;
+
+// Read by the handler, so nothing but lock-free atomics. An export writes
+// one or two files at a time.
+constexpr int file_slots = 8;
+std::atomic<const char*> files[file_slots];
+std::atomic<int> bar_fd{-1};
+std::atomic<std::size_t> bar_length{0};
+
+void write_all(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written <= 0) return;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+extern "C" void end_on_signal(int number) {
+  for (std::atomic<const char*>& file : files)
+    if (const char* path = file.load()) unlink(path);
+  int fd = bar_fd.load();
+  std::size_t length = bar_length.load();
+  if (fd >= 0 && length > 0) {
+    char spaces[64];
+    std::memset(spaces, ' ', sizeof spaces);
+    write_all(fd, "\r", 1);
+    for (; length > 0; length -= length < sizeof spaces ? length : sizeof spaces)
+      write_all(fd, spaces, length < sizeof spaces ? length : sizeof spaces);
+    write_all(fd, "\r", 1);
+  }
+  _exit(signal_status_base + number);
+}
+
+void install_once() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  struct sigaction action {};
+  action.sa_handler = end_on_signal;
+  sigemptyset(&action.sa_mask);
+  // One cleanup, whichever of them comes first.
+  for (int number : signals) sigaddset(&action.sa_mask, number);
+  for (int number : signals) {
+    struct sigaction old {};
+    if (sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void remember_file(const char* path) {
+  install_once();
+  for (std::atomic<const char*>& file : files) {
+    const char* empty = nullptr;
+    if (file.compare_exchange_strong(empty, path)) return;
+  }
+}
+
+void forget_file(const char* path) {
+  for (std::atomic<const char*>& file : files) {
+    const char* expected = path;
+    if (file.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
+void bar_drawn(int fd, std::size_t length) {
+  if (length > 0) install_once();
+  bar_length.store(0);
+  bar_fd.store(fd);
+  bar_length.store(length);
+}
+
+}  // namespace exporter::interruption

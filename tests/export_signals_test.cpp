@@ -1,0 +1,140 @@
+// advert-export interrupted by SIGINT, SIGTERM or SIGHUP while it writes a
+// long animation to a terminal: no temporary file stays, the progress bar is
+// cleared from the terminal, and it ends with 128 + the signal's number.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+constexpr const char* exporter = ADVERT_EXPORT_PATH;
+// Bounds that only a hung program reaches.
+constexpr auto start_deadline = std::chrono::seconds(60);
+constexpr auto end_deadline = std::chrono::seconds(20);
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        names.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// What stands on the terminal's last line once the output has been played:
+// a carriage return goes back to column 0 and the text after it overwrites.
+std::string last_line(const std::string& output) {
+  std::string line;
+  std::size_t column = 0;
+  for (char c : output.substr(output.rfind('\n') == std::string::npos ? 0 : output.rfind('\n') + 1)) {
+    if (c == '\r') {
+      column = 0;
+      continue;
+    }
+    if (column == line.size())
+      line += c;
+    else
+      line[column] = c;
+    ++column;
+  }
+  return line;
+}
+
+// Appends what the terminal has to give within `wait`; false once it is closed.
+bool read_terminal(int terminal, std::string& output, std::chrono::milliseconds wait) {
+  pollfd ready{terminal, POLLIN, 0};
+  if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return true;
+  char bytes[4096];
+  ssize_t count = read(terminal, bytes, sizeof bytes);
+  if (count <= 0) return false;
+  output.append(bytes, static_cast<std::size_t>(count));
+  return true;
+}
+
+struct SignalCase {
+  const char* name;
+  int number;
+  const char* output;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class Interrupted : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
+  const SignalCase& c = GetParam();
+  ScratchFolder folder("advert-signals");
+  const std::string output = folder.path + "/" + c.output;
+  int terminal = -1, program_side = -1;
+  ASSERT_EQ(openpty(&terminal, &program_side, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
+  pid_t program = fork();
+  if (program == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(program_side, STDERR_FILENO);  // the progress bar's terminal
+    close(terminal);
+    execl(exporter, exporter, "--loop", "--scale", "8", "-o", output.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(program_side);
+
+  // Under way: the bar stands and the temporary file is there.
+  std::string screen;
+  bool under_way = false;
+  for (auto until = std::chrono::steady_clock::now() + start_deadline;
+       !under_way && std::chrono::steady_clock::now() < until;) {
+    if (!read_terminal(terminal, screen, std::chrono::milliseconds(100))) break;
+    std::vector<std::string> names = names_in(folder.path);
+    under_way =
+        screen.find("frames ") != std::string::npos && names.size() == 1 && names[0].find(".tmp-") != std::string::npos;
+  }
+  if (!under_way) kill(program, SIGKILL);
+  ASSERT_TRUE(under_way) << "no progress bar and temporary file; the terminal shows: " << screen;
+
+  kill(program, c.number);
+  int status = 0;
+  pid_t ended = 0;
+  for (auto until = std::chrono::steady_clock::now() + end_deadline;
+       (ended = waitpid(program, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until;)
+    read_terminal(terminal, screen, std::chrono::milliseconds(20));
+  if (ended == 0) {
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
+    FAIL() << "still running " << end_deadline.count() << " s after the signal";
+  }
+  while (read_terminal(terminal, screen, std::chrono::milliseconds(0))) {
+  }
+  close(terminal);
+
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + c.number);
+  EXPECT_EQ(names_in(folder.path), std::vector<std::string>{}) << "left behind in the output's folder";
+  EXPECT_EQ(last_line(screen).find_first_not_of(' '), std::string::npos)
+      << "the terminal's line still shows: " << last_line(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Interrupted,
+                         ::testing::Values(SignalCase{"SigintGif", SIGINT, "big8.gif"},
+                                           SignalCase{"SigtermGif", SIGTERM, "big8.gif"},
+                                           SignalCase{"SighupGif", SIGHUP, "big8.gif"},
+                                           SignalCase{"SigtermWebp", SIGTERM, "big8.webp"},
+                                           SignalCase{"SigintVideo", SIGINT, "big8.mp4"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+}  // namespace
