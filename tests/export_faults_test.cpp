@@ -2,7 +2,6 @@
 // ends with a one-line error naming the file, exit status 1 and nothing left
 // behind, and closed pipes or closed descriptors for its standard output and
 // error never kill it.
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -37,18 +37,6 @@ constexpr uid_t nobody = 65534;
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-        names.emplace_back(entry->d_name);
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A scratch folder that the test fails to leave behind.
@@ -124,7 +112,7 @@ Outcome run_export(const std::vector<std::string>& args, const std::string& fold
     std::ofstream result(result_path);
     result << (WIFEXITED(status) ? "exit " : "signal ") << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status))
            << "\n";
-    for (const std::string& name : names_in(folder)) result << name << "\n";
+    for (const std::string& name : files::names_in(folder)) result << name << "\n";
     result.close();
     _exit(0);
   }

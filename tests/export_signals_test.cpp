@@ -1,7 +1,6 @@
 // advert-export interrupted by SIGINT, SIGTERM or SIGHUP while it writes a
 // long animation to a terminal: no temporary file stays, the progress bar is
 // cleared from the terminal, and it ends with 128 + the signal's number.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -25,17 +25,6 @@ constexpr const char* exporter = ADVERT_EXPORT_PATH;
 // Bounds that only a hung program reaches.
 constexpr auto start_deadline = std::chrono::seconds(60);
 constexpr auto end_deadline = std::chrono::seconds(20);
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-        names.emplace_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
 
 // What stands on the terminal's last line once the output has been played:
 // a carriage return goes back to column 0 and the text after it overwrites.
@@ -100,7 +89,7 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
   for (auto until = std::chrono::steady_clock::now() + start_deadline;
        !under_way && std::chrono::steady_clock::now() < until;) {
     if (!read_terminal(terminal, screen, std::chrono::milliseconds(100))) break;
-    std::vector<std::string> names = names_in(folder.path);
+    std::vector<std::string> names = files::names_in(folder.path);
     under_way =
         screen.find("frames ") != std::string::npos && names.size() == 1 && names[0].find(".tmp-") != std::string::npos;
   }
@@ -124,7 +113,7 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
 
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + c.number);
-  EXPECT_EQ(names_in(folder.path), std::vector<std::string>{}) << "left behind in the output's folder";
+  EXPECT_EQ(files::names_in(folder.path), std::vector<std::string>{}) << "left behind in the output's folder";
   EXPECT_EQ(last_line(screen).find_first_not_of(' '), std::string::npos)
       << "the terminal's line still shows: " << last_line(screen);
 }
