@@ -1,5 +1,6 @@
 #include "frontends/export/interruption.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ constexpr int file_slots = 8;
 std::atomic<const char*> files[file_slots];
 std::atomic<int> bar_fd{-1};
 std::atomic<std::size_t> bar_length{0};
+// The thread that draws the bar and writes the files; an encoder's threads
+// hand a signal on to it.
+pthread_t main_thread;
 
 void write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
@@ -30,6 +34,10 @@ void write_all(int fd, const char* bytes, std::size_t count) {
 }
 
 extern "C" void end_on_signal(int number) {
+  if (!pthread_equal(pthread_self(), main_thread)) {
+    pthread_kill(main_thread, number);
+    return;
+  }
   for (std::atomic<const char*>& file : files)
     if (const char* path = file.load()) unlink(path);
   int fd = bar_fd.load();
@@ -48,6 +56,7 @@ extern "C" void end_on_signal(int number) {
 void install_once() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
+  main_thread = pthread_self();
   struct sigaction action {};
   action.sa_handler = end_on_signal;
   sigemptyset(&action.sa_mask);

@@ -55,9 +55,10 @@ void Progress::draw(std::int64_t done, double now) {
   const std::size_t length = text.size();
   if (text.size() < drawn_length_) text.append(drawn_length_ - text.size(), ' ');
   drawn_length_ = length;
+  // Announced first, so that a signal at any moment of the drawing clears it.
+  interruption::bar_drawn(fileno(out_), text.size());
   std::fprintf(out_, "\r%s", text.c_str());
   std::fflush(out_);
-  interruption::bar_drawn(fileno(out_), text.size());
   last_drawn_ = now;
   drawn_ = true;
 }
