@@ -31,10 +31,11 @@ TEST(PictureRect, WholeMultiplesCentredWithBars) {
       {1920, 1080, {320, 60, 1280, 960}},
       {2560, 1440, {320, 0, 1920, 1440}},  // a high-DPI output: sizes in pixels
       {3840, 2160, {640, 120, 2560, 1920}},
-      // Smaller than the picture: shrunk whole, 4:3 kept.
-      {320, 480, {0, 120, 320, 240}},
-      {640, 240, {160, 0, 320, 240}},
-      {639, 480, {0, 0, 639, 479}},
+      // Smaller than the picture: its middle at scale 1, never less.
+      {320, 480, {-160, 0, 640, 480}},
+      {640, 240, {0, -120, 640, 480}},
+      {190, 130, {-225, -175, 640, 480}},
+      {638, 478, {-1, -1, 640, 480}},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
 }

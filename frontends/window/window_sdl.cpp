@@ -143,8 +143,8 @@ struct Window::Impl {
     if (!surface) return;
     PictureRect rect = picture_rect(surface->w, surface->h);
     int scale = rect.width / screen::width;
-    bool whole_scale = scale >= 1 && rect.width == scale * screen::width && rect.height == scale * screen::height;
-    if (!whole_scale || !takes_scan_out_pixels(surface->format)) {
+    bool inside = rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= surface->w && rect.y + rect.height <= surface->h;
+    if (!inside || !takes_scan_out_pixels(surface->format)) {
       present_scaled(machine, surface, rect);
       return;
     }
@@ -164,7 +164,7 @@ struct Window::Impl {
   }
 
   // A window smaller than the picture, or pixels of another layout: SDL
-  // converts and scales a whole picture.
+  // converts and scales a whole picture, and cuts it at the window's edges.
   void present_scaled(const Machine& machine, SDL_Surface* surface, const PictureRect& rect) {
     if (!staging)
       staging = SDL_CreateRGBSurfaceWithFormat(0, screen::width, screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -217,7 +217,6 @@ std::string Window::open(const char* title) {
   impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl_->window) return SDL_GetError();
-  SDL_SetWindowMinimumSize(impl_->window, screen::width, screen::height);
   // No vsync: the retrace clock sets the pace, and a hidden window must not stall it.
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
   // A renderer asked for by name (SDL_RENDER_DRIVER) is kept as it is.
@@ -241,6 +240,9 @@ std::string Window::open(const char* title) {
   SDL_StopTextInput();
   // The window system's events tell which keys were held before the window had focus.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  // Once the renderer is there: making one can replace the window system's
+  // window, and the new one has no minimum size.
+  SDL_SetWindowMinimumSize(impl_->window, screen::width, screen::height);
   return {};
 }
 

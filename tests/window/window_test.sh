@@ -41,7 +41,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwd script; do
+for tool in Xvfb xdotool xwd xprop script; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -212,6 +212,33 @@ case $case_name in
       wait_exit "$advert_pid"
       expect_status 0
     done
+    ;;
+  minimum-size)
+    # Under a window manager the window keeps its minimum size: asked to
+    # shrink to 190x130 it stays 640x480, with the picture whole at scale 1.
+    start_x
+    command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup.sh installs it)"
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for ((i = 0; i < window_wait * 10; i++)); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    start_redirected
+    find_window
+    xprop -id "$window" WM_NORMAL_HINTS >"$work/hints" 2>>"$work/xdotool.log"
+    grep -q 'minimum size: 640 by 480' "$work/hints" || fail "no minimum size of 640x480 in WM_NORMAL_HINTS: $(cat "$work/hints")"
+    xdotool windowsize "$window" 190 130 2>>"$work/xdotool.log" || fail "cannot ask for another size"
+    sleep 1
+    geometry=$(xdotool getwindowgeometry "$window" 2>>"$work/xdotool.log" | sed -n 's/.*Geometry: //p')
+    [[ $geometry == 640x480 ]] || fail "the window is $geometry after asking for 190x130"
+    sleep "$settle"
+    screenshot
+    "$check" picture-without-text "$work/shot.xwd" >"$work/check.log" 2>&1 || fail "the window does not show a frame"
+    grep -q ' at scale 1 in a 640x480 window' "$work/check.log" || fail "the window does not show a frame at scale 1"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
     ;;
   close)
     # Closing the window, as a window manager asks a window to.
