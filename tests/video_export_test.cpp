@@ -26,6 +26,8 @@ constexpr double least_psnr_db = 38;
 // At scale 1 one chroma sample stands for 2 x 2 screen pixels: the red
 // edges lose half their colour.
 constexpr double least_psnr_scale_1_db = 26;
+// At scale 3 every third chroma sample straddles two screen pixels.
+constexpr double least_psnr_odd_scale_db = 30;
 
 constexpr std::int64_t refresh_numerator = 1001, refresh_denominator = 60000;
 
@@ -144,6 +146,7 @@ TEST_P(LossyVideo, StaysCloseToTheStills) {
 INSTANTIATE_TEST_SUITE_P(Cases, LossyVideo,
                          ::testing::Values(LossyCase{"H264", "frames.mp4", 0, "h264", least_psnr_db},
                                            LossyCase{"H264Scale1", "frames.mp4", 1, "h264", least_psnr_scale_1_db},
+                                           LossyCase{"H264Scale3", "frames.mp4", 3, "h264", least_psnr_odd_scale_db},
                                            LossyCase{"Vp9", "frames.webm", 0, "vp9", least_psnr_db}),
                          [](const ::testing::TestParamInfo<LossyCase>& info) { return info.param.name; });
 

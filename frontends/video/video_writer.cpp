@@ -152,7 +152,7 @@ struct VideoWriter::Libav {
   bool header_written = false;
   std::int64_t next_pts = 0;
   exporter::ColourTable table_colours{};
-  Yuv table[16]{};
+  std::uint8_t luma_of[16]{}, u_of[16]{}, v_of[16]{};
   bool table_set = false;
 
   explicit Libav(const std::string& path) : file(path) {}
@@ -275,49 +275,66 @@ struct VideoWriter::Libav {
 
   void set_table(const exporter::ColourTable& colours) {
     if (table_set && colours == table_colours) return;
-    for (int value = 0; value < 16; ++value) table[value] = to_yuv(colours[value]);
+    for (int value = 0; value < 16; ++value) {
+      const Yuv yuv = to_yuv(colours[value]);
+      luma_of[value] = yuv.y;
+      u_of[value] = yuv.u;
+      v_of[value] = yuv.v;
+    }
     table_colours = colours;
     table_set = true;
   }
 
   // Each value drawn as a scale x scale square of luma; each chroma sample,
   // which covers 2 x 2 pixels, is the mean of what those pixels show (with
-  // an even scale, one screen pixel).
+  // an even scale, one screen pixel). A row made once is copied for the
+  // rows that repeat it.
   void fill_yuv(const std::uint8_t* values) {
-    const int out_width = width * scale, out_height = height * scale;
-    for (int y = 0; y < out_height; ++y) {
-      const std::uint8_t* source = values + static_cast<std::size_t>(y / scale) * width;
-      std::uint8_t* luma = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-      for (int x = 0; x < width; ++x)
-        for (int copy = 0; copy < scale; ++copy) *luma++ = table[source[x]].y;
+    std::uint8_t* const luma = frame->data[0];
+    const std::ptrdiff_t luma_stride = frame->linesize[0];
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = luma + y * scale * luma_stride;
+      spread_row(values + static_cast<std::size_t>(y) * width, scale, luma_of, row);
+      for (int copy = 1; copy < scale; ++copy) std::memcpy(row + copy * luma_stride, row, width * scale);
     }
-    const int chroma_width = out_width / 2, chroma_height = out_height / 2;
+    const int chroma_width = width * scale / 2, chroma_height = height * scale / 2;
+    if (scale % 2 == 0) {
+      for (int y = 0; y < height; ++y)
+        for (int plane = 1; plane <= 2; ++plane) {
+          std::uint8_t* row = frame->data[plane] + y * (scale / 2) * frame->linesize[plane];
+          spread_row(values + static_cast<std::size_t>(y) * width, scale / 2, plane == 1 ? u_of : v_of, row);
+          for (int copy = 1; copy < scale / 2; ++copy)
+            std::memcpy(row + copy * frame->linesize[plane], row, chroma_width);
+        }
+      return;
+    }
     for (int cy = 0; cy < chroma_height; ++cy) {
       std::uint8_t* u = frame->data[1] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[1];
       std::uint8_t* v = frame->data[2] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[2];
       const std::uint8_t* top = values + static_cast<std::size_t>(2 * cy / scale) * width;
       const std::uint8_t* bottom = values + static_cast<std::size_t>((2 * cy + 1) / scale) * width;
-      if (scale % 2 == 0) {
-        for (int x = 0; x < width; ++x) {
-          const Yuv& colour = table[top[x]];
-          for (int copy = 0; copy < scale / 2; ++copy) {
-            *u++ = colour.u;
-            *v++ = colour.v;
-          }
-        }
-        continue;
-      }
       for (int cx = 0; cx < chroma_width; ++cx) {
         const int left = 2 * cx / scale, right = (2 * cx + 1) / scale;
-        const Yuv* corners[] = {&table[top[left]], &table[top[right]], &table[bottom[left]], &table[bottom[right]]};
+        const int corners[] = {top[left], top[right], bottom[left], bottom[right]};
         int sum_u = 2, sum_v = 2;
-        for (const Yuv* corner : corners) {
-          sum_u += corner->u;
-          sum_v += corner->v;
+        for (int corner : corners) {
+          sum_u += u_of[corner];
+          sum_v += v_of[corner];
         }
         u[cx] = static_cast<std::uint8_t>(sum_u / 4);
         v[cx] = static_cast<std::uint8_t>(sum_v / 4);
       }
+    }
+  }
+
+  // A row of `width` values, each `repeat` times, through `table`.
+  void spread_row(const std::uint8_t* source, int repeat, const std::uint8_t (&table)[16], std::uint8_t* out) const {
+    if (repeat == 1) {
+      for (int x = 0; x < width; ++x) out[x] = table[source[x]];
+    } else if (repeat == 2) {
+      for (int x = 0; x < width; ++x) out[2 * x] = out[2 * x + 1] = table[source[x]];
+    } else {
+      for (int x = 0; x < width; ++x, out += repeat) std::memset(out, table[source[x]], repeat);
     }
   }
 
