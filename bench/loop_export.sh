@@ -3,8 +3,8 @@
 # and reports the best time, the cores it had and the file's size, next to
 # the goals; for the H.264 video also its PSNR in RGB against the stills.
 # usage: bench/loop_export.sh [path/to/advert-export] [runs]
-# The PSNR needs Debian's ffmpeg (a reader independent of the exporter); the
-# two-core run needs taskset (util-linux).
+# The PSNR needs Debian's ffmpeg (a reader independent of the exporter,
+# scripts/packages/test.txt); the two-core run needs taskset (util-linux).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 exporter=${1:-$root/build/release/advert-export}
