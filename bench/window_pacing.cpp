@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frontends/process/process.h"
 #include "frontends/window/windowed_run.h"
 
 namespace {
@@ -35,6 +36,7 @@ double percentile(std::vector<std::int64_t> values, double fraction) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  process::ignore_closed_pipes();
   double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const char* lateness_path = argc > 2 ? argv[2] : nullptr;
   if (seconds <= 0 || argc > 3) {

@@ -5,6 +5,7 @@
 // with text to the last.
 //
 // Usage: message_text OUTPUT.txt
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,26 +17,16 @@ namespace {
 
 constexpr int columns = screen::text_columns;
 
-// The rows as the teletype fills them: CR goes to column 0, LF down a row,
-// column 79 wraps.
+// The rows as the console shows them. The message is built to a fixed
+// layout: after the opening CR LF its text fills the rows from row 1 on,
+// a whole row every screen::text_columns characters, by the console's wrap.
 std::vector<std::u32string> screen_rows() {
-  std::vector<std::u32string> rows(1);
-  int column = 0;
-  for (int i = 0; i < advert::message_length; ++i) {
-    auto byte = static_cast<unsigned char>(advert::message[i]);
-    if (byte == '\r') {
-      column = 0;
-    } else if (byte == '\n') {
-      rows.emplace_back();
-    } else {
-      if (column == columns) {
-        rows.emplace_back();
-        column = 0;
-      }
-      std::u32string& row = rows.back();
-      if (static_cast<int>(row.size()) <= column) row.resize(column + 1, U' ');
-      row[column++] = pc::cp437[byte];
-    }
+  constexpr int text_start = 2;  // after CR LF
+  std::vector<std::u32string> rows;
+  for (int start = text_start; start < advert::message_length; start += columns) {
+    std::u32string& row = rows.emplace_back();
+    for (int i = start; i < std::min(start + columns, advert::message_length); ++i)
+      row += pc::cp437[static_cast<unsigned char>(advert::message[i])];
   }
   return rows;
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/process/process.h"
 #include "frontends/window/window_sdl.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
@@ -36,7 +35,6 @@ void install_signal_handlers() {
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
-  process::ignore_closed_pipes();
 }
 
 void end_if_signalled() {
