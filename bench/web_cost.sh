@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 page=${1:-$root/build/web/advert.html}
 build=${2:-$root/build/release}
 seconds=${3:-10}
-source "$root/bench/cpu_time.sh"
+source "$root/bench/lib/cpu_time.bash"
 
 echo "advert.html: $(stat -c %s "$page") bytes, $(gzip -9 -c "$page" | wc -c) gzipped"
 

@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/release}
 seconds=${2:-10}
-source "$root/bench/cpu_time.sh"
+source "$root/bench/lib/cpu_time.bash"
 start_xvfb 1280x1024x24
 
 # As a person runs it: from a terminal, so the text is on the screen.

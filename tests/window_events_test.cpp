@@ -17,7 +17,7 @@
 namespace {
 
 struct WindowEvents : ::testing::Test {
-  pc::Window window;
+  windowed::Window window;
   pc::Keyboard keyboard;
 
   void SetUp() override {

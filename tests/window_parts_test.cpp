@@ -19,7 +19,7 @@ namespace {
 TEST(PictureRect, WholeMultiplesCentredWithBars) {
   struct Case {
     int width, height;
-    pc::PictureRect expected;
+    windowed::PictureRect expected;
   };
   const Case cases[] = {
       {640, 480, {0, 0, 640, 480}},
@@ -37,7 +37,8 @@ TEST(PictureRect, WholeMultiplesCentredWithBars) {
       {190, 130, {-225, -175, 640, 480}},
       {638, 478, {-1, -1, 640, 480}},
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
+  for (const Case& c : cases)
+    EXPECT_EQ(windowed::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
 }
 
 // A picture drawn by the cache, scaled into a target with room to spare.

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "charset/cp437.h"
 #include "frontends/export/image_files.h"
 #include "platform/screen.h"
-#include "softpc/font/cp437.h"
 
 namespace exporter {
 
@@ -15,7 +15,8 @@ std::string screen_text(const pc::Machine& machine) {
     int length = screen::text_columns;
     // Byte 0 shows as blank, like the space.
     while (length > 0 && (row[length - 1] == ' ' || row[length - 1] == 0)) --length;
-    for (int column = 0; column < length; ++column) pc::append_utf8(text, row[column] ? pc::cp437[row[column]] : U' ');
+    for (int column = 0; column < length; ++column)
+      charset::append_utf8(text, row[column] ? charset::cp437[row[column]] : U' ');
     text += '\n';
   }
   return text;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "dressing/message.h"
-#include "softpc/font/cp437.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<std::u32string> screen_rows() {
   for (int start = text_start; start < advert::message_length; start += columns) {
     std::u32string& row = rows.emplace_back();
     for (int i = start; i < std::min(start + columns, advert::message_length); ++i)
-      row += pc::cp437[static_cast<unsigned char>(advert::message[i])];
+      row += charset::cp437[static_cast<unsigned char>(advert::message[i])];
   }
   return rows;
 }
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   std::string text;
   for (std::size_t r = first; r < end; ++r) {
     if (r > first) text += '\n';
-    for (char32_t cp : rows[r]) pc::append_utf8(text, cp);
+    for (char32_t cp : rows[r]) charset::append_utf8(text, cp);
   }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-namespace pc {
+namespace windowed {
 
 void HeldKeys::window_system_event(const SDL_Event& event) {
   press_of_held_key_ = false;
@@ -45,4 +45,4 @@ bool HeldKeys::press_counts() {
   return counts;
 }
 
-}  // namespace pc
+}  // namespace windowed

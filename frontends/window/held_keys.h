@@ -10,7 +10,7 @@
 
 union SDL_Event;
 
-namespace pc {
+namespace windowed {
 
 class HeldKeys {
  public:
@@ -28,4 +28,4 @@ class HeldKeys {
   bool press_of_held_key_ = false;
 };
 
-}  // namespace pc
+}  // namespace windowed

@@ -9,7 +9,7 @@
 
 #include "platform/screen.h"
 
-namespace pc {
+namespace windowed {
 
 struct PictureRect {
   int x, y, width, height;
@@ -22,4 +22,4 @@ inline PictureRect picture_rect(int output_width, int output_height) {
   return {(output_width - width) / 2, (output_height - height) / 2, width, height};
 }
 
-}  // namespace pc
+}  // namespace windowed

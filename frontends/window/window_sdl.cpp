@@ -16,20 +16,20 @@
 #include "softpc/keys.h"
 #include "softpc/scan_out_cache.h"
 
-namespace pc {
+namespace windowed {
 
 namespace {
 
 // SDL numbers its scancodes by USB HID usage, as the key translation does.
-static_assert(SDL_SCANCODE_A == keys::usage::a && SDL_SCANCODE_Z == keys::usage::z);
-static_assert(SDL_SCANCODE_1 == keys::usage::digit_1 && SDL_SCANCODE_0 == keys::usage::digit_0);
-static_assert(SDL_SCANCODE_RETURN == keys::usage::enter && SDL_SCANCODE_SLASH == keys::usage::slash);
-static_assert(SDL_SCANCODE_F1 == keys::usage::f1 && SDL_SCANCODE_F12 == keys::usage::f12);
-static_assert(SDL_SCANCODE_PAUSE == keys::usage::pause && SDL_SCANCODE_UP == keys::usage::up);
-static_assert(SDL_SCANCODE_KP_DIVIDE == keys::usage::keypad_divide &&
-              SDL_SCANCODE_KP_PERIOD == keys::usage::keypad_period);
-static_assert(SDL_SCANCODE_NONUSBACKSLASH == keys::usage::non_us_backslash);
-static_assert(SDL_SCANCODE_LCTRL == keys::usage::left_ctrl && SDL_SCANCODE_RGUI == keys::usage::right_gui);
+static_assert(SDL_SCANCODE_A == pc::keys::usage::a && SDL_SCANCODE_Z == pc::keys::usage::z);
+static_assert(SDL_SCANCODE_1 == pc::keys::usage::digit_1 && SDL_SCANCODE_0 == pc::keys::usage::digit_0);
+static_assert(SDL_SCANCODE_RETURN == pc::keys::usage::enter && SDL_SCANCODE_SLASH == pc::keys::usage::slash);
+static_assert(SDL_SCANCODE_F1 == pc::keys::usage::f1 && SDL_SCANCODE_F12 == pc::keys::usage::f12);
+static_assert(SDL_SCANCODE_PAUSE == pc::keys::usage::pause && SDL_SCANCODE_UP == pc::keys::usage::up);
+static_assert(SDL_SCANCODE_KP_DIVIDE == pc::keys::usage::keypad_divide &&
+              SDL_SCANCODE_KP_PERIOD == pc::keys::usage::keypad_period);
+static_assert(SDL_SCANCODE_NONUSBACKSLASH == pc::keys::usage::non_us_backslash);
+static_assert(SDL_SCANCODE_LCTRL == pc::keys::usage::left_ctrl && SDL_SCANCODE_RGUI == pc::keys::usage::right_gui);
 
 constexpr int pixel_bytes = 4;
 constexpr int pixel_row_bytes = screen::width * pixel_bytes;
@@ -83,7 +83,7 @@ struct Window::Impl {
   // Without a renderer: the window surface, what it holds, and a picture
   // for scaling when the surface cannot take it at a whole scale.
   bool on_surface = false;
-  ScanOutCache picture;
+  pc::ScanOutCache picture;
   SDL_Surface* drawn_surface = nullptr;
   int drawn_width = 0, drawn_height = 0;
   SDL_Surface* staging = nullptr;
@@ -119,7 +119,7 @@ struct Window::Impl {
     }
   }
 
-  void key_down(const SDL_KeyboardEvent& event, Keyboard& keyboard) {
+  void key_down(const SDL_KeyboardEvent& event, pc::Keyboard& keyboard) {
     SDL_Scancode scancode = event.keysym.scancode;
     Uint16 mod = event.keysym.mod;
     bool alt = mod & KMOD_ALT;
@@ -128,17 +128,17 @@ struct Window::Impl {
       if (!event.repeat) toggle_full_screen();
       return;
     }
-    keys::KeyPress press;
+    pc::keys::KeyPress press;
     press.usage = static_cast<std::uint16_t>(scancode);
     press.shift = mod & KMOD_SHIFT;
     press.ctrl = mod & KMOD_CTRL;
     press.alt = alt;
     press.caps_lock = mod & KMOD_CAPS;
     press.num_lock = mod & KMOD_NUM;
-    keys::type(press, keyboard);
+    pc::keys::type(press, keyboard);
   }
 
-  void present_on_surface(const Machine& machine) {
+  void present_on_surface(const pc::Machine& machine) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
     PictureRect rect = picture_rect(surface->w, surface->h);
@@ -165,7 +165,7 @@ struct Window::Impl {
 
   // A window smaller than the picture, or pixels of another layout: SDL
   // converts and scales a whole picture, and cuts it at the window's edges.
-  void present_scaled(const Machine& machine, SDL_Surface* surface, const PictureRect& rect) {
+  void present_scaled(const pc::Machine& machine, SDL_Surface* surface, const PictureRect& rect) {
     if (!staging)
       staging = SDL_CreateRGBSurfaceWithFormat(0, screen::width, screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!staging) return;
@@ -178,7 +178,7 @@ struct Window::Impl {
     SDL_UpdateWindowSurface(window);
   }
 
-  void present_through_texture(const Machine& machine) {
+  void present_through_texture(const pc::Machine& machine) {
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) return;
@@ -246,7 +246,7 @@ std::string Window::open(const char* title) {
   return {};
 }
 
-void Window::present(const Machine& machine) {
+void Window::present(const pc::Machine& machine) {
   if (!is_visible()) return;
   if (impl_->on_surface)
     impl_->present_on_surface(machine);
@@ -254,7 +254,7 @@ void Window::present(const Machine& machine) {
     impl_->present_through_texture(machine);
 }
 
-bool Window::pump_events(Keyboard& keyboard) {
+bool Window::pump_events(pc::Keyboard& keyboard) {
   bool close = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -276,4 +276,4 @@ bool Window::is_visible() const {
   return !(SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
 
-}  // namespace pc
+}  // namespace windowed

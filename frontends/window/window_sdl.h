@@ -9,7 +9,7 @@
 #include "softpc/keyboard.h"
 #include "softpc/machine.h"
 
-namespace pc {
+namespace windowed {
 
 class Window {
  public:
@@ -24,13 +24,13 @@ class Window {
 
   // Shows the machine's picture now, scaled by whole multiples where the
   // window allows. Does nothing while the window cannot be seen.
-  void present(const Machine& machine);
+  void present(const pc::Machine& machine);
 
   // Handles what the window system has sent: key presses become keystrokes
   // in `keyboard` (only of keys that went down while the window had focus),
   // F11 and Alt+Enter switch full screen. True when the window was asked to
   // close.
-  bool pump_events(Keyboard& keyboard);
+  bool pump_events(pc::Keyboard& keyboard);
 
   // False while the window is minimised or hidden.
   bool is_visible() const;
@@ -40,4 +40,4 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pc
+}  // namespace windowed

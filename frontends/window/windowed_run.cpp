@@ -60,7 +60,7 @@ void write_stdout(const char* bytes, std::size_t count) {
 
 int run(const Options& options) {
   install_signal_handlers();
-  pc::Window window;
+  Window window;
   std::string failure = window.open("advert");
   if (!failure.empty()) {
     std::fprintf(stderr,

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "softpc/font/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ struct Choice {
 };
 
 Choice choose(const std::vector<Font>& fonts, std::size_t byte) {
-  const char32_t wanted = pc::cp437[byte];
+  const char32_t wanted = charset::cp437[byte];
   if (byte == 0x00 || byte == 0x20 || byte == 0xFF) return {Glyph{}, wanted, wanted, nullptr};
   auto from = [&](char32_t cp) -> std::optional<Choice> {
     for (bool want_first : {true, false}) {
@@ -326,12 +326,12 @@ int main(int argc, char** argv) {
   std::map<const Font*, std::vector<std::string>> supplied;
   for (std::size_t byte = 0; byte < 256; ++byte) {
     const Choice c = choose(fonts, byte);
-    const std::string wanted = code_point_name(pc::cp437[byte]);
+    const std::string wanted = code_point_name(charset::cp437[byte]);
     const std::string label = wanted + " (" + hex(static_cast<std::uint32_t>(byte), 2) + "h)";
     out << "    {";
     for (std::size_t r = 0; r < glyph_rows; ++r) out << (r ? ", " : "") << "0x" << hex(c.glyph[r], 2);
     out << "},  // " << hex(static_cast<std::uint32_t>(byte), 2) << "h " << wanted;
-    if (c.shown != pc::cp437[byte]) {
+    if (c.shown != charset::cp437[byte]) {
       std::string shown = c.looked_up ? code_point_name(c.looked_up) : std::string("blank");
       if (c.looked_up != c.shown) shown += " (the glyph of " + code_point_name(c.shown) + ")";
       out << " shown as " << shown;

@@ -66,7 +66,7 @@ Xwd parse_xwd(const std::vector<std::uint8_t>& file) {
 // The 640x480 picture inside the window: every pixel of each scale x scale
 // block alike, black around it.
 std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
-  pc::PictureRect rect = pc::picture_rect(shot.width, shot.height);
+  windowed::PictureRect rect = windowed::picture_rect(shot.width, shot.height);
   if (rect.width % screen::width != 0 || rect.width / screen::width != rect.height / screen::height)
     throw Failure{"a " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
                   " window does not hold the picture at a whole scale"};

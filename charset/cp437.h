@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-namespace pc {
+namespace charset {
 
 // Code page 437 as a PC shows it: 01h-1Fh and 7Fh are the graphic characters.
 inline constexpr std::array<char32_t, 256> cp437 = {
@@ -56,4 +56,4 @@ inline void append_utf8(std::string& text, char32_t c) {
   }
 }
 
-}  // namespace pc
+}  // namespace charset
