@@ -7,6 +7,8 @@
 #   ADVERT_NAME    its installed name
 #   PROJECT_VERSION, ADVERT_DATA_DIR_NAME and ADVERT_BIN_DIR_NAME (folders
 #   below the prefix)
+#   ADVERT_LOOP_FIRST_FRAME, ADVERT_LOOP_LAST_FRAME, ADVERT_LOOP_PERIOD and
+#   ADVERT_LOOP_SECONDS, the loop's facts
 # It may name ADVERT_DATA_DIR (the data folder) and ADVERT_PROGRAM (advert,
 # installed, see debian_layout.cmake).
 set(ADVERT_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${ADVERT_DATA_DIR_NAME}")

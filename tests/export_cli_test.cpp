@@ -175,6 +175,28 @@ TEST_F(ExportCli, HelpListsTheOptions) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
+TEST_F(ExportCli, HelpListsTheLongAndShortNames) {
+  ExportRun run = run_export({"--help"}, dir);
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--output FILE", "-h, --help"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(run_export({"-h"}, dir).out, run.out);
+}
+
+// An extension names its format in any case.
+TEST_F(ExportCli, ExtensionsInUpperCase) {
+  ASSERT_EQ(run_export({"--frame", "300", "-o", path("lower.png")}, dir).status, 0);
+  ExportRun run = run_export({"--frame", "300", "-o", path("UPPER.PNG")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(command_run::slurp(path("UPPER.PNG")) == command_run::slurp(path("lower.png")));
+  run = run_export({"--frames", "300-309", "-o", path("a.GIF")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(gif_reading::read(path("a.GIF"), {0}).frames.size(), 5u);
+  run = run_export({"--frames", "300-301", "-o", path("F%d.Png")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir / "F301.Png"));
+}
+
 // --name=value, --name value and -oFILE all say the same.
 TEST_F(ExportCli, OptionValuesMayBeAttached) {
   ASSERT_EQ(run_export({"--frame", "300", "--scale", "2", "-o", path("apart.png")}, dir).status, 0);
@@ -328,7 +350,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--frame", "3", "--scale", "9", "-o", "@x.png"}, "--scale"},
         UsageCase{{"--frame", "3", "--scale", "2.5", "-o", "@x.gif"}, "--scale"},
         UsageCase{{"--frame", "3", "--scale", "2", "-o", "@x.planes"}, ".planes"},
-        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"}),
+        UsageCase{{"--frame", "3", "-o", "@x.bmp"}, "format"}, UsageCase{{"--frame", "3", "-o", "@x"}, "format"},
+        // Long names are given whole, never abbreviated.
+        UsageCase{{"--fram", "3", "-o", "@x.png"}, "unknown option '--fram'"},
+        UsageCase{{"--loop", "--out=@x.gif"}, "unknown option"},
+        // Every format that holds one picture, .webp too.
+        UsageCase{{"--frame", "3", "-o", "@x.webm"}, "use .png, .gif or .webp for one picture"},
+        UsageCase{{"--frame", "3", "-o", "@X.MP4"}, "--frames A-B or --loop"},
+        UsageCase{{"--frame", "3", "-o", "@x.jpg"}, "use .png, .gif, .webp, .mp4, .webm, .mkv, .planes or .txt"},
+        UsageCase{{"--frame", "3", "-o", "@x.png", "stray"}, "unknown argument 'stray'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
       // The arguments, as far as they make a test name.
       std::string name;

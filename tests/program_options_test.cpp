@@ -74,6 +74,23 @@ TEST(AdvertHelp, SaysWhatItDoesAndListsItsOptions) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
 }
 
+// -h, and the long names with one dash as X programs take them.
+TEST(AdvertHelp, OtherSpellingsSayTheSame) {
+  const Outcome help = run(ADVERT_PATH, {"--help"});
+  for (const char* spelling : {"-h", "-help"}) {
+    Outcome r = run(ADVERT_PATH, {spelling});
+    EXPECT_EQ(r.status, 0) << spelling << ": " << r.err;
+    EXPECT_EQ(r.out, help.out) << spelling;
+  }
+  EXPECT_EQ(run(ADVERT_PATH, {"-version"}).out, run(ADVERT_PATH, {"--version"}).out);
+}
+
+TEST(AdvertHelp, NamesTheFullScreenKeys) {
+  Outcome r = run(ADVERT_PATH, {"--help"});
+  for (const char* word : {"F11", "Alt+Enter", "full screen", "-h, --help"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
+}
+
 TEST(AdvertHelp, ExitsOneWhenItCannotBeWritten) { EXPECT_EQ(run(ADVERT_PATH, {"--help"}, "/dev/full").status, 1); }
 
 class AdvertUsageErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -90,8 +107,10 @@ TEST_P(AdvertUsageErrors, ExitTwoWithTheUsageAndNoWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvertUsageErrors,
                          ::testing::Values(std::vector<std::string>{"x"}, std::vector<std::string>{""},
-                                           std::vector<std::string>{"-h"}, std::vector<std::string>{"--versio"},
+                                           std::vector<std::string>{"-x"}, std::vector<std::string>{"--versio"},
+                                           std::vector<std::string>{"-versio"},
                                            std::vector<std::string>{"--help", "--version"},
+                                           std::vector<std::string>{"-h", "x"}, std::vector<std::string>{"--help=1"},
                                            std::vector<std::string>{"--version", "x"}));
 
 }  // namespace

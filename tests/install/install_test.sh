@@ -145,7 +145,18 @@ case $case_name in
         grep -qE -- "^ {7}(-[^ ,]+( [A-Za-z-]+)?, )*$option( |,|\$)" "$work/$name.txt" ||
           fail "$page has no entry for $option under OPTIONS"
       done
+      # And the other way round: the page documents no option the program lacks.
+      for option in $(grep -E '^ {7}-' "$work/$name.txt" | grep -oE -- '(^ {7}|, )--?[a-z][a-z0-9-]*' | tr -d ' ,'); do
+        options "$prefix/bin/$name" | grep -qxF -- "$option" || fail "$page documents $option, which --help does not name"
+      done
     done
+    # The loop's frames and length as advert-export's --help states them.
+    loop='rames [0-9]+ to [0-9]+: one period of the animation, [0-9.]+ s'
+    from_help=$("$prefix/bin/advert-export" --help | tr '\n' ' ' | tr -s ' ' | grep -oE "$loop")
+    from_page=$(MANWIDTH=200 mandoc -T ascii "$prefix/share/man/man1/advert-export.1" | sed $'s/.\b//g' |
+      tr '\n' ' ' | tr -s ' ' | grep -oE "$loop")
+    [[ -n $from_help && $from_help == "$from_page" ]] ||
+      fail "the manual page says '$from_page' of the loop, --help '$from_help'"
     offered=$(PATH=$prefix/bin:$PATH bash -c 'source "$1"; COMP_WORDS=(advert-export -); COMP_CWORD=1
       _advert_export; printf "%s\n" "${COMPREPLY[@]}"' sh "$prefix/share/bash-completion/completions/advert-export")
     for option in $(options "$prefix/bin/advert-export"); do

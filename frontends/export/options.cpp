@@ -1,0 +1,312 @@
+#include "frontends/export/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "frontends/cli/command_line.h"
+#include "frontends/export/loop_timing.h"
+
+namespace exporter {
+
+namespace {
+
+using cli::UsageError;
+
+constexpr int largest_scale = 8;
+constexpr int video_scale = 2;
+
+// Which frames a format writes: none (the text), one, a range, or either.
+enum class Frames { none, one, range, either };
+// Whether --lossless applies to a format, and whether it needs it.
+enum class Lossless { no, optional, required };
+
+// The output formats, by the output's extension. Each row's traits decide
+// which options go with it; the help and the messages are made from them.
+struct FormatRow {
+  const char* extension;  // lower case, with its dot
+  Format format;
+  Frames frames;
+  bool picture;  // an image file, for one frame as well
+  bool scales;   // --scale applies
+  Lossless lossless;
+  const char* help;  // its lines in --help
+};
+
+constexpr FormatRow formats[] = {
+    {".png", Format::png, Frames::one, true, true, Lossless::no, "the 640x480 picture after frame N"},
+    {".png", Format::png_series, Frames::either, true, true, Lossless::no,
+     "with --frames or --loop, one picture a frame, each named by\n"
+     "its frame number (%d, or %0Nd for N digits; %% is a %)"},
+    {".gif", Format::gif, Frames::either, true, true, Lossless::no,
+     "an animation at the display's speed that repeats forever:\n"
+     "every other frame (with --frame N, the one picture)"},
+    {".webp", Format::webp, Frames::either, true, true, Lossless::no,
+     "the same frames as the GIF, as a lossless animated WebP"},
+    {".mp4", Format::mp4, Frames::range, false, true, Lossless::optional,
+     "H.264 video of every frame at 59.94 frames a second\n"
+     "(60000/1001), for players and sites; with --lossless, H.264\n"
+     "in RGB without loss, for archiving"},
+    {".webm", Format::webm, Frames::range, false, true, Lossless::no, "the same as VP9 video"},
+    {".mkv", Format::mkv, Frames::range, false, true, Lossless::required,
+     "with --lossless, FFV1 video in RGB without loss"},
+    {".planes", Format::planes, Frames::one, false, false, Lossless::no,
+     "the four bit-planes raw after frame N, 4 x 38,400 bytes,\n"
+     "plane 0 first"},
+    {".txt", Format::text, Frames::none, false, false, Lossless::no,
+     "the screen's text in UTF-8, one line per text row as shown"},
+};
+
+const FormatRow& row_of(Format format) {
+  return *std::find_if(std::begin(formats), std::end(formats),
+                       [&](const FormatRow& row) { return row.format == format; });
+}
+
+// The extensions of the rows that `keep`, once each, as ".a, .b or .c".
+template <typename Keep>
+std::string extensions(Keep keep, const char* last_joint = " or ") {
+  std::vector<std::string> names;
+  for (const FormatRow& row : formats)
+    if (keep(row) && std::find(names.begin(), names.end(), row.extension) == names.end())
+      names.push_back(row.extension);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + names[i];
+  return text;
+}
+
+bool has_extension(const std::string& path, const std::string& extension) {
+  if (path.size() < extension.size()) return false;
+  return std::equal(extension.begin(), extension.end(), path.end() - extension.size(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A whole number >= 0 below 10^18; false if `text` is not one.
+bool parse_count(const std::string& text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::strtoll(text.c_str(), nullptr, 10);
+  return true;
+}
+
+// The numbered name in `path`, if its last part holds a %.
+std::optional<NumberedName> parse_numbered(const std::string& path) {
+  const std::size_t name_start = path.rfind('/') + 1;
+  if (path.find('%', name_start) == std::string::npos) return std::nullopt;
+  NumberedName name;
+  std::string* part = &name.before;
+  part->assign(path, 0, name_start);
+  bool found = false;
+  for (std::size_t i = name_start; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      *part += path[i];
+      continue;
+    }
+    std::size_t end = i + 1;
+    if (end < path.size() && path[end] == '%') {
+      *part += '%';
+      i = end;
+      continue;
+    }
+    int digits = 0;
+    if (end < path.size() && path[end] == '0') {
+      ++end;
+      if (end < path.size() && path[end] >= '1' && path[end] <= '9') digits = path[end++] - '0';
+    }
+    if (end >= path.size() || path[end] != 'd' || found)
+      throw UsageError("'" + path + "' must hold one frame number, %d or %0Nd with N from 1 to 9 (and %% for a %)");
+    found = true;
+    name.digits = digits;
+    part = &name.after;
+    i = end;
+  }
+  if (!found) return std::nullopt;
+  return name;
+}
+
+// The command line as given, before the options are checked against each other.
+struct Given {
+  ExportOptions::Action action = ExportOptions::Action::run;
+  int selections = 0;  // --frame, --frames and --loop given
+  std::int64_t first = 0, last = 0;
+  bool animated = false;
+  std::optional<int> scale;
+  bool lossless = false;
+  std::optional<std::string> output;
+};
+
+// In --help, {name} stands for a fact named in the code; see usage_text.
+constexpr cli::Row<Given> options[] = {
+    {{"frame", 0, "N", "the screen after frame N (0 = after start-up, 1 = the first\nanimation step)", false},
+     [](Given& given, const char* value) {
+       const std::string text = value;
+       if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+         throw UsageError("--frame takes a whole number >= 0, not '" + text + "'");
+       if (!parse_count(text, given.first)) throw UsageError("--frame " + text + " is too large");
+       given.last = given.first;
+       given.animated = false;
+       ++given.selections;
+     }},
+    {{"frames", 0, "A-B", "frames A to B (0 <= A <= B)", false},
+     [](Given& given, const char* value) {
+       const std::string text = value;
+       const std::size_t dash = text.find('-');
+       if (dash == std::string::npos || !parse_count(text.substr(0, dash), given.first) ||
+           !parse_count(text.substr(dash + 1), given.last) || given.first > given.last)
+         throw UsageError("--frames takes A-B, whole numbers with 0 <= A <= B, not '" + text + "'");
+       given.animated = true;
+       ++given.selections;
+     }},
+    {{"loop", 0, nullptr,
+      "frames {loop_first} to {loop_last}: one period of the animation, {loop_seconds} s,\n"
+      "whose end joins its start without a jump",
+      false},
+     [](Given& given, const char*) {
+       given.first = loop_first_frame;
+       given.last = loop_last_frame;
+       given.animated = true;
+       ++given.selections;
+     }},
+    {{"scale", 0, "K",
+      "draw each pixel as a K x K square, K from 1 to {largest_scale} (default 1;\n"
+      "{video_scale} for video, where 1 blurs the colours)",
+      false},
+     [](Given& given, const char* value) {
+       const std::string text = value;
+       if (given.scale) throw UsageError("--scale is given twice");
+       if (text.size() != 1 || text[0] < '1' || text[0] > '0' + largest_scale)
+         throw UsageError("--scale takes a whole number from 1 to " + std::to_string(largest_scale) + ", not '" + text +
+                          "'");
+       given.scale = text[0] - '0';
+     }},
+    {{"lossless", 0, nullptr, "video without loss ({lossless_formats})", false},
+     [](Given& given, const char*) { given.lossless = true; }},
+    {{"output", 'o', "FILE", "the output file", false},
+     [](Given& given, const char* value) {
+       if (given.output) throw UsageError("-o is given twice: one output a run");
+       if (*value == '\0') throw UsageError("-o needs a file name");
+       given.output = value;
+     }},
+    {{"help", 'h', nullptr, "this text", true},
+     [](Given& given, const char*) { given.action = ExportOptions::Action::help; }},
+    {{"version", 0, nullptr, "the program's version", true},
+     [](Given& given, const char*) { given.action = ExportOptions::Action::version; }},
+};
+
+}  // namespace
+
+std::string NumberedName::operator()(std::int64_t frame) const {
+  char number[32];
+  std::snprintf(number, sizeof number, "%0*lld", digits, static_cast<long long>(frame));
+  return before + number + after;
+}
+
+bool is_video(Format format) { return row_of(format).frames == Frames::range; }
+
+ExportOptions parse_options(int argc, char* const* argv) {
+  Given given;
+  cli::parse(argc, argv, options, cli::Spelling::gnu, given);
+  ExportOptions chosen;
+  chosen.action = given.action;
+  if (given.action != ExportOptions::Action::run) return chosen;
+
+  if (!given.output) throw UsageError("-o FILE is required");
+  chosen.output = *given.output;
+  const FormatRow* found = nullptr;
+  for (const FormatRow& row : formats)
+    if (!found && has_extension(chosen.output, row.extension)) found = &row;
+  if (!found)
+    throw UsageError("cannot tell the format of '" + chosen.output + "': use " +
+                     extensions([](const FormatRow&) { return true; }));
+  if (found->format == Format::png) {
+    if (std::optional<NumberedName> numbered = parse_numbered(chosen.output)) {
+      chosen.numbered = *numbered;
+      found = &row_of(Format::png_series);
+    }
+  }
+  const FormatRow& format = *found;
+  chosen.format = format.format;
+
+  if (format.frames == Frames::none) {
+    if (given.selections > 0)
+      throw UsageError(std::string("a ") + format.extension +
+                       " output takes no frame: the text stands unchanged from start-up on");
+  } else if (given.selections == 0) {
+    throw UsageError("one of --frame, --frames or --loop is required");
+  }
+  if (given.selections > 1) throw UsageError("give only one of --frame, --frames and --loop");
+  if (given.animated && format.frames == Frames::one)
+    throw UsageError("--frames and --loop write many frames: use " +
+                     extensions(
+                         [](const FormatRow& row) {
+                           return row.frames == Frames::range ||
+                                  (row.frames == Frames::either && row.format != Format::png_series);
+                         },
+                         ", ") +
+                     " or a numbered .png such as f%04d.png");
+  if (!given.animated && format.frames == Frames::range)
+    throw UsageError("a video needs --frames A-B or --loop, not --frame N: use " +
+                     extensions([](const FormatRow& row) { return row.picture; }) + " for one picture");
+  if (given.scale && !format.scales)
+    throw UsageError(std::string("--scale does not apply to ") + format.extension + " output");
+  if (given.lossless && format.lossless == Lossless::no)
+    throw UsageError("--lossless applies to " +
+                     extensions([](const FormatRow& row) { return row.lossless != Lossless::no; }, " and ") +
+                     " video (the other formats are lossless or lossy by nature)");
+  if (!given.lossless && format.lossless == Lossless::required)
+    throw UsageError(std::string("a ") + format.extension + " output is FFV1 without loss: add --lossless");
+
+  chosen.first = given.first;
+  chosen.last = given.last;
+  chosen.animated = given.animated;
+  chosen.scale = given.scale.value_or(is_video(format.format) ? video_scale : 1);
+  chosen.lossless = given.lossless;
+  return chosen;
+}
+
+std::string usage_text() {
+  std::string text =
+      "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K]\n"
+      "                     [--lossless] -o FILE\n"
+      "       advert-export -o FILE.txt\n"
+      "       advert-export --help | --version\n"
+      "\n"
+      "Runs the advertisement headless and writes what was on the screen to FILE,\n"
+      "in the format that FILE's extension names (in any case):\n";
+  for (const FormatRow& row : formats) {
+    std::string head = std::string(row.format == Format::png_series ? "  NAME%04d" : "  FILE") + row.extension;
+    const std::string help = row.help;
+    for (std::size_t start = 0; start <= help.size();) {
+      const std::size_t end = std::min(help.find('\n', start), help.size());
+      head.resize(15, ' ');
+      text += head + help.substr(start, end - start) + "\n";
+      head.clear();
+      start = end + 1;
+    }
+  }
+  text += "\noptions:\n" + cli::describe(cli::options_of(options)) +
+          "\n"
+          "An option's value may also follow it after '=': --frame=300, --scale=2.\n"
+          "From frame {loop_first} on the picture repeats every {loop_period} frames, so any frame,\n"
+          "however late, is written at once.\n";
+  const std::int64_t loop_cs = elapsed_cs(loop_period);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%lld.%02lld", static_cast<long long>(loop_cs / 100),
+                static_cast<long long>(loop_cs % 100));
+  const std::pair<std::string, std::string> facts[] = {
+      {"{loop_first}", std::to_string(loop_first_frame)},
+      {"{loop_last}", std::to_string(loop_last_frame)},
+      {"{loop_period}", std::to_string(loop_period)},
+      {"{loop_seconds}", seconds},
+      {"{largest_scale}", std::to_string(largest_scale)},
+      {"{video_scale}", std::to_string(video_scale)},
+      {"{lossless_formats}", extensions([](const FormatRow& row) { return row.lossless != Lossless::no; }, ", ")},
+  };
+  for (const auto& [name, value] : facts)
+    for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+  return text;
+}
+
+}  // namespace exporter

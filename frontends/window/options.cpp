@@ -1,0 +1,41 @@
+#include "frontends/window/options.h"
+
+#include "frontends/cli/command_line.h"
+
+namespace windowed {
+
+namespace {
+
+constexpr cli::Row<CommandLine> options[] = {
+    {{"help", 'h', nullptr, "this text", true},
+     [](CommandLine& line, const char*) { line.action = CommandLine::Action::help; }},
+    {{"version", 0, nullptr, "the program's version", true},
+     [](CommandLine& line, const char*) { line.action = CommandLine::Action::version; }},
+};
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char* const* argv) {
+  CommandLine line;
+  cli::parse(argc, argv, options, cli::Spelling::single_dash, line);
+  if (line.action != CommandLine::Action::run && argc > 2)
+    throw cli::UsageError("--help and --version take no other argument");
+  return line;
+}
+
+std::string help_text() {
+  return std::string(usage_line) +
+         "\n"
+         "Shows the advertisement of a dial-up bulletin board in a 640x480 window, as\n"
+         "it ran under DOS on a PC with VGA: a Finnish text over three red bands that\n"
+         "ripple in step with the display. Any key ends it. F11 or Alt+Enter switches\n"
+         "to full screen and back.\n"
+         "\n"
+         "With standard output a regular file or a pipe, the text goes there instead\n"
+         "(in code page 437) and the screen shows the bands alone.\n"
+         "\n"
+         "options:\n" +
+         cli::describe(cli::options_of(options));
+}
+
+}  // namespace windowed

@@ -1,0 +1,23 @@
+// advert's command line.
+#pragma once
+
+#include <string>
+
+namespace windowed {
+
+struct CommandLine {
+  enum class Action { run, help, version };
+  Action action = Action::run;
+};
+
+// The line that a usage error and --help print.
+inline constexpr const char* usage_line = "usage: advert [--help | --version]\n";
+
+// Reads advert's command line. Long options may be given with one dash
+// too (-help), as X programs take them. Throws cli::UsageError.
+CommandLine parse_command_line(int argc, char* const* argv);
+
+// What --help prints.
+std::string help_text();
+
+}  // namespace windowed
