@@ -16,7 +16,8 @@ inline constexpr unsigned side_band_shift = 2;    // widths 1-161
 inline constexpr unsigned centre_band_shift = 3;  // widths 0-80
 
 // Second phase pair of the centre band: phase A in the upper half, phase B in
-// the lower; the frame loop stores it before each centre pass.
+// the lower. draw_bands stores it right before the centre pass, which steps
+// it row by row; outside the pass its value means nothing.
 extern std::uint32_t centre_pair;
 
 // Width of an edge from a sine phase and a cosine phase.
@@ -31,9 +32,8 @@ void grow_left_edge(std::uint16_t anchor_offset, std::uint16_t width);
 // Clears the plane and lays the start-up bands; only plane 3 must be enabled.
 void prepare_effect_plane();
 
-// One frame's passes for the phases A and B.
-void draw_left_band(std::uint16_t phase_a, std::uint16_t phase_b);
-void draw_right_band(std::uint16_t phase_a, std::uint16_t phase_b);
-void draw_centre_band(std::uint16_t phase_a, std::uint16_t phase_b);
+// One frame's bands for the phases A and B: the left band, the right band,
+// then the centre band, each pass over all rows. The phases stay unchanged.
+void draw_bands(std::uint16_t phase_a, std::uint16_t phase_b);
 
 }  // namespace advert

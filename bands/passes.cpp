@@ -3,6 +3,8 @@
 // The per-row work is written for a 16-bit processor: 16-bit unsigned values,
 // the row's offset as the loop variable, and nothing the compiler would have
 // to widen or wrap.
+#include "bands/passes.h"
+
 #include "bands/bands.h"
 #include "bands/edges.h"
 

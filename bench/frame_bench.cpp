@@ -27,10 +27,7 @@ void BandPasses(benchmark::State& state) {
   ReadyMachine ready;
   std::uint16_t a = 0, b = 10;
   for (auto _ : state) {
-    advert::draw_left_band(a, b);
-    advert::draw_right_band(a, b);
-    advert::centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
-    advert::draw_centre_band(a, b);
+    advert::draw_bands(a, b);
     a += 7;
     b += 17;
     benchmark::ClobberMemory();

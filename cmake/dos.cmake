@@ -13,7 +13,7 @@ option(ADVERT_BUILD_DOS "Build ADVERT.COM when the compiler can generate 16-bit 
 set(ADVERT_DOS_SIZE_LIMIT 7168)
 
 # The band passes written for the 386 take the place of the core's.
-set(advert_dos_sources ${advert_core_sources} platform/dos/platform_dos.cpp platform/dos/band_passes.cpp)
+set(advert_dos_sources ${advert_core_sources} platform/dos/platform_dos.cpp bands/passes_386.cpp)
 list(REMOVE_ITEM advert_dos_sources bands/passes.cpp)
 
 set(advert_dos_cxx_flags

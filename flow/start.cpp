@@ -34,10 +34,7 @@ void start_up() {
 
 bool run_frame() {
   wait_retrace_end();
-  draw_left_band(phase_a, phase_b);
-  draw_right_band(phase_a, phase_b);
-  centre_pair = static_cast<std::uint32_t>(phase_a) << 16 | phase_b;
-  draw_centre_band(phase_a, phase_b);
+  draw_bands(phase_a, phase_b);
   phase_a += phase_a_step;
   phase_b += phase_b_step;
   return platform::bios_key_waiting();

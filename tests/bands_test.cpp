@@ -132,6 +132,7 @@ TEST(BandWidth, MatchesIndependentFormulaOverAllPhases) {
 
 // Draws the bands for given phases on a plane holding the steady shape of
 // other phases one frame apart, and checks the drawing reaches the reference.
+// The centre pair holds what no frame leaves there: draw_bands sets it itself.
 TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
   for (std::int64_t n : {221, 1000, 2048, 2049, 9999}) {
     std::vector<std::uint8_t> before =
@@ -139,10 +140,8 @@ TEST_F(PlaneFixture, PassesTurnOneSteadyFrameIntoTheNext) {
     for (int i = 0; i < screen::plane_bytes; ++i) machine.memory.planes[3][i] = before[i];
     std::uint16_t a = static_cast<std::uint16_t>(reference::frame_phase_a(n));
     std::uint16_t b = static_cast<std::uint16_t>(reference::frame_phase_b(n));
-    advert::draw_left_band(a, b);
-    advert::draw_right_band(a, b);
-    advert::centre_pair = static_cast<std::uint32_t>(a) << 16 | b;
-    advert::draw_centre_band(a, b);
+    advert::centre_pair = 0x5A5AA5A5;
+    advert::draw_bands(a, b);
     std::vector<std::uint8_t> want = reference::steady_plane(a, b);
     for (int i = 0; i < screen::plane_bytes; ++i)
       ASSERT_EQ(machine.memory.planes[3][i], want[i])

@@ -19,14 +19,19 @@
 // - the stores address the edge as BX (the whole bytes) plus DI (the row)
 //   plus a displacement, through FS as every video store of the DOS platform;
 // - the centre band's right edge takes its sine phase from the upper half of
-//   centre_pair, which starts at A and steps by 7 like the left edge's cosine
-//   phase: one register holds both, a row apart.
+//   centre_pair, which starts at A, as the left edge's cosine phase does, and
+//   steps by centre_right_steps.sine, which equals centre_left_steps.cosine:
+//   one register holds both, a row apart.
 // Video memory is only written, and at most three bytes per edge and row.
-// The passes inline into the frame loop: no call and no saved registers.
+// The templates name the tables they read as memory inputs and write nothing
+// else the compiler knows of, so that the frame's phases can stay in
+// registers across the passes. The passes inline into the frame loop: no
+// call and no saved registers.
 #include <cstdint>
 
 #include "bands/bands.h"
 #include "bands/edges.h"
+#include "bands/passes.h"
 
 namespace advert {
 
@@ -46,13 +51,15 @@ constexpr std::int16_t anchor(std::uint16_t byte) { return static_cast<std::int1
 // clang-format off
 
 // Operands shared by the templates: the entry mask, the sine and cosine
-// entries, the width offset and shifts, the masks, the row length.
+// entries, the width offset and shifts, the masks, the row length, and the
+// tables as the memory the templates read.
 #define ADVERT_TABLE_OPERANDS                                                                  \
   [entry_mask] "i"(entry_offset_mask), [sine] "i"(sine_table.entries),                          \
   [cosine] "i"(sine_table.entries + cosine_offset / sizeof(std::int16_t)),                      \
   [offset] "i"(width_offset), [sine_shift] "i"(sine_shift), [byte_shift] "i"(byte_shift),       \
   [left_masks] "i"(left_masks.entries), [right_masks] "i"(right_masks.entries),                 \
-  [row_bytes] "i"(screen::plane_row_bytes)
+  [row_bytes] "i"(screen::plane_row_bytes),                                                    \
+  "m"(sine_table), "m"(left_masks), "m"(right_masks)
 
 // The second row of a loop: its stores one row on.
 #define ADVERT_NEXT_ROW "+%c[row_bytes]"
@@ -109,7 +116,7 @@ void draw_left_band(std::uint16_t phase_a, std::uint16_t phase_b) {
                  "=&b"(scratch)
                : ADVERT_TABLE_OPERANDS, [shift] "i"(side_band_shift), [sine_step] "i"(left_band_steps.sine),
                  [cosine_step] "i"(left_band_steps.cosine), [anchor] "i"(anchor(left_band_anchor))
-               : "cc", "memory");
+               : "cc");
 }
 
 void draw_right_band(std::uint16_t phase_a, std::uint16_t phase_b) {
@@ -130,13 +137,14 @@ void draw_right_band(std::uint16_t phase_a, std::uint16_t phase_b) {
         "=&c"(bytes)
       : ADVERT_TABLE_OPERANDS, [shift] "i"(side_band_shift), [sine_step] "i"(right_band_steps.sine),
         [cosine_step] "i"(right_band_steps.cosine), [anchor] "i"(anchor(right_band_anchor))
-      : "cc", "memory");
+      : "cc");
 }
 
 // SI holds the pair's upper half, DX the left edge's sine phase and BP the
-// pair's lower half (the right edge's cosine phase).
-void draw_centre_band(std::uint16_t, std::uint16_t phase_b) {
-  std::uint16_t pair_sine_phase = static_cast<std::uint16_t>(centre_pair >> 16);
+// pair's lower half (the right edge's cosine phase). SI starts at A, the left
+// edge's cosine phase, which is also what draw_bands stored in the upper half.
+void draw_centre_band(std::uint16_t phase_a, std::uint16_t phase_b) {
+  std::uint16_t pair_sine_phase = phase_a;
   std::uint16_t sine_phase = phase_b, row = first_row;
   register std::uint16_t pair_cosine_phase asm("bp") = static_cast<std::uint16_t>(centre_pair);
   std::uint16_t width, scratch, bytes;
@@ -164,7 +172,7 @@ void draw_centre_band(std::uint16_t, std::uint16_t phase_b) {
         [left_cosine_step] "i"(centre_left_steps.cosine), [right_sine_step] "i"(centre_right_steps.sine),
         [right_cosine_step] "i"(centre_right_steps.cosine), [left_anchor] "i"(anchor(centre_left_anchor)),
         [right_anchor] "i"(anchor(centre_right_anchor))
-      : "cc", "memory");
+      : "cc");
   centre_pair = std::uint32_t{pair_sine_phase} << 16 | pair_cosine_phase;
 }
 
