@@ -19,16 +19,17 @@ case $what in
     scripts/install-packages.sh window
     # A build folder that has everything configured already stays so.
     [[ -f "build/$preset/build.ninja" ]] ||
-      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=OFF -DADVERT_BUILD_TESTS=OFF -DADVERT_BUILD_BENCHMARKS=OFF
+      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=OFF -DADVERT_BUILD_TESTS=OFF -DADVERT_BUILD_BENCHMARKS=OFF \
+        -DADVERT_BUILD_DOS=OFF
     cmake --build --preset "$preset" --target advert
     ;;
   all)
     scripts/install-packages.sh window export test
-    # Configured again when a build folder was set up for the window alone,
-    # or before g++-multilib was installed: it probes for 16-bit code.
+    # Configured again when a build folder was set up for the window alone.
     if [[ ! -f "build/$preset/build.ninja" ]] ||
-      grep -q '^ADVERT_BUILD_\(EXPORT\|TESTS\|BENCHMARKS\):BOOL=OFF' "build/$preset/CMakeCache.txt"; then
-      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=ON -DADVERT_BUILD_TESTS=ON -DADVERT_BUILD_BENCHMARKS=ON
+      grep -q '^ADVERT_BUILD_\(EXPORT\|TESTS\|BENCHMARKS\|DOS\):BOOL=OFF' "build/$preset/CMakeCache.txt"; then
+      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=ON -DADVERT_BUILD_TESTS=ON -DADVERT_BUILD_BENCHMARKS=ON \
+        -DADVERT_BUILD_DOS=ON
     fi
     cmake --build --preset "$preset"
     ;;
