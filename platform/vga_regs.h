@@ -49,10 +49,4 @@ inline constexpr std::uint8_t status_vertical_retrace = 0x08;
 inline constexpr std::uint8_t mode_text_80x25 = 0x03;
 inline constexpr std::uint8_t mode_640x480x16 = 0x12;
 
-// Display codes that the BIOS video service's display combination call
-// (INT 10h, AX = 1A00h) reports for the active display.
-inline constexpr std::uint8_t display_vga_mono = 0x07;
-inline constexpr std::uint8_t display_vga_colour = 0x08;
-inline constexpr std::uint8_t display_mcga_colour = 0x0C;
-
 }  // namespace vga

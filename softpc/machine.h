@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/display_combination.h"
 #include "platform/screen.h"
 #include "platform/vga_regs.h"
 #include "softpc/attribute_controller.h"

@@ -4,14 +4,10 @@
 // Before anything the 8086 lacks, the machine is checked: on one without an
 // 80386 or a VGA the program says so on one line and ends with return code 1,
 // the display left as it was.
+#include "platform/display_combination.h"
+
         .code16
 
-        // BIOS video service: read display combination. AL returns 1Ah where
-        // the BIOS has the call (VGA and MCGA), BL the active display's code.
-        .set    read_display_combination, 0x1A00
-        .set    call_supported, 0x1A
-        .set    display_vga_mono, 0x07
-        .set    display_vga_colour, 0x08
         // DOS: display string, terminate with a return code.
         .set    display_string, 0x09
         .set    terminate_unsupported, 0x4C01
@@ -46,12 +42,12 @@ com_entry:
         jz      unsupported
 
         // The display adapter: a VGA, with a colour or a monochrome display.
-        movw    $read_display_combination, %ax
+        movw    $ADVERT_READ_DISPLAY_COMBINATION, %ax
         int     $0x10
-        cmpb    $call_supported, %al
+        cmpb    $ADVERT_DISPLAY_COMBINATION_SUPPORTED, %al
         jne     unsupported
-        subb    $display_vga_mono, %bl
-        cmpb    $display_vga_colour - display_vga_mono, %bl
+        subb    $ADVERT_DISPLAY_VGA_MONO, %bl
+        cmpb    $ADVERT_DISPLAY_VGA_COLOUR - ADVERT_DISPLAY_VGA_MONO, %bl
         ja      unsupported
 
         // The compiler addresses the stack through ESP: its upper half must

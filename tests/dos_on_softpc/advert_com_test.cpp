@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_combination.h"
 #include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"

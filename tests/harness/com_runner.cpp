@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/display_combination.h"
 #include "platform/screen.h"
 #include "platform/vga_regs.h"
 
@@ -37,8 +38,6 @@ constexpr std::uint32_t bios_keyboard = 0x16;
 constexpr std::uint32_t dos_program_end = 0x20;
 constexpr std::uint32_t dos_services = 0x21;
 constexpr std::uint8_t video_set_mode = 0x00;
-constexpr std::uint16_t video_read_display_combination = 0x1A00;
-constexpr std::uint8_t display_combination_supported = 0x1A;
 constexpr std::uint8_t keyboard_read = 0x00;
 constexpr std::uint8_t keyboard_status = 0x01;
 constexpr std::uint8_t dos_display_string = 0x09;
@@ -277,9 +276,9 @@ void ComRunner::interrupt(std::uint32_t number) {
 // registers unchanged.
 void ComRunner::video_call() {
   std::uint16_t ax = reg16(UC_X86_REG_AX);
-  if (ax == video_read_display_combination) {
+  if (ax == vga::read_display_combination) {
     if (std::optional<std::uint8_t> code = machine_.read_display_combination()) {
-      set_reg16(UC_X86_REG_AX, (ax & 0xFF00) | display_combination_supported);
+      set_reg16(UC_X86_REG_AX, (ax & 0xFF00) | vga::display_combination_supported);
       set_reg16(UC_X86_REG_BX, *code);  // BH = 0: no second display
     }
     return;
