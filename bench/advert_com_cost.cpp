@@ -24,7 +24,8 @@ namespace {
 // 10.6 + 5.8 ms of the 16.68 ms refresh.
 constexpr std::uint64_t instruction_goal = 34'000;
 constexpr std::uint64_t store_goal = 5'760;
-constexpr std::size_t size_goal = 7'168;
+// The size limit that the build holds ADVERT.COM to.
+constexpr std::size_t size_goal = ADVERT_COM_SIZE_LIMIT;
 // The widths repeat every 2,048 frames; the first 219 are not steady yet.
 constexpr std::int64_t default_frames = 2'300;
 
