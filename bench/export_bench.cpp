@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "frontends/export/gif_writer.h"
-#include "frontends/export/image_files.h"
 #include "frontends/export/loop_timing.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
@@ -40,8 +39,8 @@ void LoopExport(benchmark::State& state) {
   for (auto _ : state) {
     exporter::GifWriter gif(output, screen::width, screen::height, scale);
     run_loop([&](const pc::Machine& machine, int delay_cs) {
-      exporter::screen_values(machine, values.data());
-      gif.add_frame(values.data(), exporter::colours_of(machine), delay_cs);
+      machine.screen_values(values.data());
+      gif.add_frame(values.data(), machine.colour_table(), delay_cs);
     });
     gif.finish();
   }
@@ -55,7 +54,7 @@ void LoopRunWithoutEncoding(benchmark::State& state) {
   std::vector<std::uint8_t> values(screen::pixels);
   for (auto _ : state) {
     run_loop([&](const pc::Machine& machine, int) {
-      exporter::screen_values(machine, values.data());
+      machine.screen_values(values.data());
       benchmark::DoNotOptimize(values.data());
     });
   }

@@ -5,8 +5,9 @@
 namespace pc {
 
 namespace {
-constexpr std::int64_t line_ns_numerator = 2'002'000;
-constexpr std::int64_t line_ns_denominator = 63;
+constexpr std::int64_t ns_per_second = 1'000'000'000;
+constexpr std::int64_t line_ns_numerator = ns_per_second * frames_per_second_denominator;
+constexpr std::int64_t line_ns_denominator = frames_per_second_numerator * lines_per_frame;
 
 bool in_retrace(std::int64_t line) { return line % lines_per_frame >= lines_per_frame - retrace_lines; }
 

@@ -9,6 +9,12 @@
 
 namespace pc {
 
+// Mode 12h's refresh rate, 59.94 Hz: frames_per_second_numerator /
+// frames_per_second_denominator frames a second, the rate of every animation
+// and video made from the screen.
+inline constexpr std::int64_t frames_per_second_numerator = 60000;
+inline constexpr std::int64_t frames_per_second_denominator = 1001;
+
 inline constexpr std::int64_t lines_per_frame = 525;
 inline constexpr std::int64_t retrace_lines = 2;
 

@@ -147,7 +147,8 @@ void Machine::write_stdout(const std::uint8_t* bytes, std::size_t count) {
 
 void Machine::terminate(int status_code) { throw ProcessExit{status_code}; }
 
-void Machine::colour_table(std::uint32_t (&colours)[16]) const {
+ColourTable Machine::colour_table() const {
+  ColourTable colours;
   for (int value = 0; value < 16; ++value) {
     if (!attribute.picture_enabled() || mode != vga::mode_640x480x16) {
       colours[value] = 0xFF000000;
@@ -156,13 +157,13 @@ void Machine::colour_table(std::uint32_t (&colours)[16]) const {
     const Rgb6& rgb = dac.entries[attribute.dac_index(static_cast<std::uint8_t>(value))];
     colours[value] = 0xFF000000 | expand6(rgb.red) << 16 | expand6(rgb.green) << 8 | expand6(rgb.blue);
   }
+  return colours;
 }
 
-static_assert(std::endian::native == std::endian::little, "pixel pairs are stored as one 64-bit word");
+static_assert(std::endian::native == std::endian::little, "pixels are stored several to a 64-bit word");
 
 void Machine::scan_out(std::uint32_t* pixels) const {
-  std::uint32_t colours[16];
-  colour_table(colours);
+  const ColourTable colours = colour_table();
   // Two pixels at a time: a byte of two colour values gives both colours.
   std::uint64_t pairs[256];
   for (int pair = 0; pair < 256; ++pair)
@@ -177,6 +178,14 @@ void Machine::scan_out(std::uint32_t* pixels) const {
       std::uint64_t two = pairs[(values >> (8 * pair)) & 0xFF];
       std::memcpy(pixels + 2 * pair, &two, sizeof two);
     }
+  }
+}
+
+void Machine::screen_values(std::uint8_t* values) const {
+  const auto& planes = memory.planes;
+  for (int offset = 0; offset < screen::plane_bytes; ++offset, values += screen::pixels_per_byte) {
+    std::uint64_t eight = pixel_value_bytes(planes[0][offset], planes[1][offset], planes[2][offset], planes[3][offset]);
+    std::memcpy(values, &eight, sizeof eight);
   }
 }
 

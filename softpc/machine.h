@@ -2,6 +2,7 @@
 // and keyboard services and the DOS calls, wired to one port and memory bus.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@
 #include "softpc/video_memory.h"
 
 namespace pc {
+
+// The colour (0xAARRGGBB) that each 4-bit pixel value shows.
+using ColourTable = std::array<std::uint32_t, 16>;
 
 // Thrown by the DOS terminate call (and a break) to end the running program.
 struct ProcessExit {
@@ -89,7 +93,10 @@ class Machine {
   // The picture as the monitor shows it: 640x480 pixels 0xAARRGGBB, row by row.
   void scan_out(std::uint32_t* pixels) const;
   // The 16 colours that the 4-bit pixel values show now.
-  void colour_table(std::uint32_t (&colours)[16]) const;
+  ColourTable colour_table() const;
+  // The 4-bit colour value of each of the 640x480 pixels, row by row, as the
+  // planes hold them.
+  void screen_values(std::uint8_t* values) const;
 
  private:
   // Works out where CPU stores go after the segment or the Map Mask changed.

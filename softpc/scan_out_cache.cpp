@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "softpc/pixel_squares.h"
 #include "softpc/pixel_values.h"
 
 namespace pc {
@@ -25,24 +26,17 @@ void ScanOutCache::convert(int offset, const ScanOutTarget& target) const {
   int x = offset % screen::plane_row_bytes * screen::pixels_per_byte;
   const int scale = target.scale;
   std::uint32_t* row = target.origin + static_cast<std::ptrdiff_t>(y) * scale * target.pitch + x * scale;
-  if (scale == 1) {
-    for (int pixel = 0; pixel < 8; ++pixel) row[pixel] = colours_[values >> (4 * pixel) & 0xF];
-    return;
-  }
-  for (int pixel = 0; pixel < 8; ++pixel) {
-    std::uint32_t colour = colours_[values >> (4 * pixel) & 0xF];
-    for (int dy = 0; dy < scale; ++dy)
-      for (int dx = 0; dx < scale; ++dx) row[dy * target.pitch + pixel * scale + dx] = colour;
-  }
+  draw_squares(
+      screen::pixels_per_byte, scale, [&](int pixel) { return colours_[values >> (4 * pixel) & 0xF]; }, row,
+      target.pitch);
 }
 
 void ScanOutCache::draw(const Machine& machine, const ScanOutTarget& target) {
-  std::uint32_t colours[16];
-  machine.colour_table(colours);
+  ColourTable colours = machine.colour_table();
   if (target.rgba_bytes)
     for (std::uint32_t& c : colours) c = (c & 0xFF00FF00) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
-  bool redo_all = !filled_ || std::memcmp(colours, colours_, sizeof colours) != 0;
-  std::memcpy(colours_, colours, sizeof colours);
+  bool redo_all = !filled_ || colours != colours_;
+  colours_ = colours;
   filled_ = true;
   // Word by word across the planes; a differing word has its changed bytes redone.
   for (int start = 0; start < screen::plane_bytes; start += word_bytes) {

@@ -38,7 +38,7 @@ class ScanOutCache {
   void convert(int offset, const ScanOutTarget& target) const;
 
   std::vector<std::uint8_t> planes_;  // the four planes as last drawn
-  std::uint32_t colours_[16] = {};
+  ColourTable colours_{};
   bool filled_ = false;
 };
 

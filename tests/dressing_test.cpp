@@ -10,7 +10,6 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "frontends/export/image_files.h"
 #include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/font/console_font.h"
@@ -157,8 +156,9 @@ struct SteadyStill : ::testing::Test {
 
   void SetUp() override {
     pc::run_headless(frame, frame, [&](std::int64_t, const pc::Machine& m) {
-      pixels = exporter::screen_pixels(m);
-      planes = exporter::screen_planes(m);
+      pixels.resize(screen::pixels);
+      m.scan_out(pixels.data());
+      for (const std::uint8_t* plane : m.memory.planes) planes.insert(planes.end(), plane, plane + screen::plane_bytes);
     });
     ASSERT_EQ(pixels.size(), 640u * 480u);
   }

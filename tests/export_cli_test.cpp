@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "dressing/message.h"
-#include "frontends/export/image_files.h"
 #include "frontends/export/png_reading.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/scratch_folder.h"
 
@@ -21,15 +21,15 @@ namespace fs = std::filesystem;
 constexpr int width = 16;
 constexpr int height = 8;
 
-exporter::ColourTable ramp(std::uint32_t tint) {
-  exporter::ColourTable table;
+pc::ColourTable ramp(std::uint32_t tint) {
+  pc::ColourTable table;
   for (int v = 0; v < 16; ++v) table[v] = 0xFF000000u | (static_cast<std::uint32_t>(v) * 0x111111u ^ tint);
   return table;
 }
 
 struct Screen {
   std::vector<std::uint8_t> values = std::vector<std::uint8_t>(width * height, 0);
-  exporter::ColourTable colours = ramp(0);
+  pc::ColourTable colours = ramp(0);
 
   std::vector<std::uint32_t> pixels(int scale = 1) const {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * scale * height * scale);
@@ -155,7 +155,7 @@ TEST_F(GifWriterTest, EveryCompositeEqualsItsScreen) {
   std::vector<Screen> screens(1);
   std::uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
-  const exporter::ColourTable tables[] = {ramp(0), ramp(0x800000), ramp(0x000080)};
+  const pc::ColourTable tables[] = {ramp(0), ramp(0x800000), ramp(0x000080)};
   for (int i = 1; i < 40; ++i) {
     Screen screen = screens.back();
     for (int k = static_cast<int>(next() % 6); k > 0; --k)
@@ -183,8 +183,8 @@ TEST_F(GifWriterTest, AFileThatCannotBeWrittenIsReportedByName) {
     exporter::GifWriter gif(path, width, height, 1);
     FAIL() << "no error";
   } catch (const exporter::WriteError& error) {
-    EXPECT_NE(error.message.find(path), std::string::npos) << error.message;
-    EXPECT_NE(error.message.find("No such file or directory"), std::string::npos) << error.message;
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos) << error.what();
   }
 }
 

@@ -115,8 +115,7 @@ TEST_F(SoftPc, Mode12DefaultsShowTheSixteenStandardColours) {
   EXPECT_EQ(machine.console.column, 0);
   const std::uint32_t standard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  std::uint32_t colours[16];
-  machine.colour_table(colours);
+  const pc::ColourTable colours = machine.colour_table();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(colours[i], 0xFF000000 | standard[i]) << "colour " << i;
 }
 

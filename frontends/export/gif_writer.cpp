@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "softpc/pixel_squares.h"
+
 namespace exporter {
 
 namespace {
@@ -22,7 +24,7 @@ struct MapDeleter {
 };
 using ColourMap = std::unique_ptr<ColorMapObject, MapDeleter>;
 
-ColourMap make_map(const ColourTable& colours) {
+ColourMap make_map(const pc::ColourTable& colours) {
   GifColorType entries[colour_count];
   for (int i = 0; i < colour_count; ++i) {
     entries[i].Red = static_cast<GifByteType>(colours[i] >> 16);
@@ -81,7 +83,7 @@ void GifWriter::fail(const char* reason) {
   file_.fail(text);
 }
 
-void GifWriter::start(const ColourTable& colours) {
+void GifWriter::start(const pc::ColourTable& colours) {
   global_ = colours;
   ColourMap map = make_map(colours);
   if (!map) fail("out of memory");
@@ -94,7 +96,7 @@ void GifWriter::start(const ColourTable& colours) {
   started_ = true;
 }
 
-GifWriter::Changes GifWriter::find_changes(const std::uint8_t* values, const ColourTable& colours) {
+GifWriter::Changes GifWriter::find_changes(const std::uint8_t* values, const pc::ColourTable& colours) {
   const bool same_colours = colours == shown_colours_;
   Changes changes;
   int left = width_, right = -1, top = height_, bottom = -1;
@@ -128,7 +130,7 @@ GifWriter::Changes GifWriter::find_changes(const std::uint8_t* values, const Col
   return changes;
 }
 
-void GifWriter::put_image(const Rectangle& area, const std::uint8_t* values, const ColourTable& colours,
+void GifWriter::put_image(const Rectangle& area, const std::uint8_t* values, const pc::ColourTable& colours,
                           int transparent, int delay_cs) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
@@ -156,18 +158,19 @@ void GifWriter::put_image(const Rectangle& area, const std::uint8_t* values, con
     const std::size_t row = static_cast<std::size_t>(y) * width_ + area.left;
     const std::uint8_t* value = values + row;
     const std::uint8_t* changed = changed_.data() + row;
-    unsigned char* out = line_.data();
-    for (int x = 0; x < area.width; ++x) {
-      unsigned char pixel =
-          transparent != NO_TRANSPARENT_COLOR && !changed[x] ? static_cast<unsigned char>(transparent) : value[x];
-      for (int copy = 0; copy < scale_; ++copy) *out++ = pixel;
-    }
+    pc::widen_row(
+        area.width, scale_,
+        [&](int x) {
+          return transparent != NO_TRANSPARENT_COLOR && !changed[x] ? static_cast<unsigned char>(transparent)
+                                                                    : value[x];
+        },
+        line_.data());
     for (int copy = 0; copy < scale_; ++copy)
       if (EGifPutLine(gif_, line_.data(), line_width) != GIF_OK) fail();
   }
 }
 
-void GifWriter::add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs) {
+void GifWriter::add_frame(const std::uint8_t* values, const pc::ColourTable& colours, int delay_cs) {
   const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
   if (!started_) {
     start(colours);

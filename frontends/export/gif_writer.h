@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
+#include "softpc/machine.h"
 
 struct GifFileType;
 
@@ -26,7 +27,7 @@ class GifWriter {
   // `colours`, to stand for delay_cs hundredths of a second. The first
   // screen's colours become the global table; a screen whose colours differ
   // from it carries its own. Throws WriteError.
-  void add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs);
+  void add_frame(const std::uint8_t* values, const pc::ColourTable& colours, int delay_cs);
   // Ends the file and puts it in place. Throws WriteError.
   void finish();
 
@@ -40,10 +41,10 @@ class GifWriter {
     std::size_t count = 0;   // changed pixels
   };
 
-  void start(const ColourTable& colours);
+  void start(const pc::ColourTable& colours);
   // Marks in changed_ the pixels whose colour differs from the picture that stands.
-  Changes find_changes(const std::uint8_t* values, const ColourTable& colours);
-  void put_image(const Rectangle& area, const std::uint8_t* values, const ColourTable& colours, int transparent,
+  Changes find_changes(const std::uint8_t* values, const pc::ColourTable& colours);
+  void put_image(const Rectangle& area, const std::uint8_t* values, const pc::ColourTable& colours, int transparent,
                  int delay_cs);
   [[noreturn]] void fail(const char* reason = nullptr);
   void close_gif();
@@ -56,10 +57,10 @@ class GifWriter {
   bool discard_output_ = false;
   int width_, height_, scale_;
   bool started_ = false;
-  ColourTable global_{};
+  pc::ColourTable global_{};
   // The picture that stands: the last screen's values and colours.
   std::vector<std::uint8_t> shown_;
-  ColourTable shown_colours_{};
+  pc::ColourTable shown_colours_{};
   std::vector<std::uint8_t> changed_;
   std::vector<unsigned char> line_;
 };

@@ -7,12 +7,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "frontends/process/process.h"
+
 namespace exporter::interruption {
 
 namespace {
-
-constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int signal_status_base = 128;
 
 // Read by the handler, so nothing but lock-free atomics. An export writes
 // one or two files at a time.
@@ -50,7 +49,7 @@ extern "C" void end_on_signal(int number) {
       write_all(fd, spaces, length < sizeof spaces ? length : sizeof spaces);
     write_all(fd, "\r", 1);
   }
-  _exit(signal_status_base + number);
+  _exit(process::status_after_signal(number));
 }
 
 void install_once() {
@@ -61,8 +60,8 @@ void install_once() {
   action.sa_handler = end_on_signal;
   sigemptyset(&action.sa_mask);
   // One cleanup, whichever of them comes first.
-  for (int number : signals) sigaddset(&action.sa_mask, number);
-  for (int number : signals) {
+  for (int number : process::ending_signals) sigaddset(&action.sa_mask, number);
+  for (int number : process::ending_signals) {
     struct sigaction old {};
     if (sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <numeric>
+
+#include "softpc/input_status.h"
 
 namespace exporter {
 
@@ -20,9 +23,13 @@ constexpr std::int64_t repeat_offset(std::int64_t frame) {
   return frame < loop_first_frame ? 0 : (frame - loop_first_frame) / loop_period * loop_period;
 }
 
-// One refresh of mode 12h at 59.94 Hz lasts 1001/60000 s = 1001/600 hundredths.
-inline constexpr std::int64_t refresh_cs_numerator = 1001;
-inline constexpr std::int64_t refresh_cs_denominator = 600;
+// One refresh of mode 12h lasts refresh_cs_numerator / refresh_cs_denominator
+// hundredths of a second (1001/600), in lowest terms so that long runs stay
+// far from overflow.
+inline constexpr std::int64_t refresh_cs_common =
+    std::gcd(100 * pc::frames_per_second_denominator, pc::frames_per_second_numerator);
+inline constexpr std::int64_t refresh_cs_numerator = 100 * pc::frames_per_second_denominator / refresh_cs_common;
+inline constexpr std::int64_t refresh_cs_denominator = pc::frames_per_second_numerator / refresh_cs_common;
 
 // Browsers slow down any delay shorter than this (in hundredths of a second).
 inline constexpr int shortest_delay_cs = 2;

@@ -8,9 +8,11 @@
 
 #include "frontends/cli/command_line.h"
 #include "frontends/export/gif_writer.h"
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/options.h"
+#include "frontends/export/planes_writer.h"
+#include "frontends/export/png_writer.h"
 #include "frontends/export/progress.h"
 #include "frontends/export/screen_text.h"
 #include "frontends/export/webp_writer.h"
@@ -46,8 +48,8 @@ void export_animation(const ExportOptions& options, Writer& writer) {
   run_frames(options.first, options.last, [&](std::int64_t frame, const pc::Machine& machine) {
     const std::int64_t index = plan.index_of(frame);
     if (index < 0) return;
-    exporter::screen_values(machine, values.data());
-    writer.add_frame(values.data(), exporter::colours_of(machine), plan[index].delay_cs);
+    machine.screen_values(values.data());
+    writer.add_frame(values.data(), machine.colour_table(), plan[index].delay_cs);
     progress.update(index + 1);
   });
   progress.finish();
@@ -59,8 +61,8 @@ void export_video(const ExportOptions& options, video::Codec codec, int scale, c
   std::vector<std::uint8_t> values(screen::pixels);
   exporter::Progress progress(options.last - options.first + 1);
   run_frames(options.first, options.last, [&](std::int64_t, const pc::Machine& machine) {
-    exporter::screen_values(machine, values.data());
-    writer.add_frame(values.data(), exporter::colours_of(machine));
+    machine.screen_values(values.data());
+    writer.add_frame(values.data(), machine.colour_table());
     progress.update(writer.frames_coded());
   });
   writer.finish();
@@ -70,8 +72,9 @@ void export_video(const ExportOptions& options, video::Codec codec, int scale, c
 
 void export_series(const ExportOptions& options, const exporter::NumberedName& name, int scale) {
   exporter::Progress progress(options.last - options.first + 1);
+  std::vector<std::uint32_t> pixels(screen::pixels);
   run_frames(options.first, options.last, [&](std::int64_t frame, const pc::Machine& machine) {
-    const std::vector<std::uint32_t> pixels = exporter::screen_pixels(machine);
+    machine.scan_out(pixels.data());
     exporter::write_png(name(frame), pixels.data(), screen::width, screen::height, scale);
     progress.update(frame - options.first + 1);
   });
@@ -80,7 +83,8 @@ void export_series(const ExportOptions& options, const exporter::NumberedName& n
 void export_still(std::int64_t frame, Format format, int scale, const std::string& output) {
   run_frames(frame, frame, [&](std::int64_t, const pc::Machine& machine) {
     if (format == Format::png) {
-      std::vector<std::uint32_t> pixels = exporter::screen_pixels(machine);
+      std::vector<std::uint32_t> pixels(screen::pixels);
+      machine.scan_out(pixels.data());
       exporter::write_png(output, pixels.data(), screen::width, screen::height, scale);
     } else if (format == Format::planes) {
       exporter::write_planes(output, machine);
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
         break;
     }
   } catch (const exporter::WriteError& error) {
-    std::fprintf(stderr, "advert-export: %s\n", error.message.c_str());
+    std::fprintf(stderr, "advert-export: %s\n", error.what());
     return 1;
   }
   return 0;

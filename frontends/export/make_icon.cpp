@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/image_files.h"
 #include "frontends/export/png_reading.h"
+#include "frontends/export/png_writer.h"
 
 namespace {
 
@@ -76,9 +76,6 @@ int main(int argc, char** argv) {
     exporter::write_png(argv[3], pixels.data(), size, size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_icon: %s\n", error.what());
-    return 1;
-  } catch (const exporter::WriteError& error) {
-    std::fprintf(stderr, "make_icon: %s\n", error.message.c_str());
     return 1;
   }
   return 0;

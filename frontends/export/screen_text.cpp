@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "charset/cp437.h"
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
 #include "platform/screen.h"
 
 namespace exporter {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "softpc/pixel_squares.h"
+
 namespace exporter {
 
 namespace {
@@ -46,12 +48,13 @@ void WebpWriter::fail(const std::string& reason) {
   file_.fail(reason);
 }
 
-void WebpWriter::add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs) {
-  std::uint32_t* out = argb_.data();
-  for (int y = 0; y < height_ * scale_; ++y) {
-    const std::uint8_t* source = values + static_cast<std::size_t>(y / scale_) * width_;
-    for (int x = 0; x < width_; ++x)
-      for (int copy = 0; copy < scale_; ++copy) *out++ = colours[source[x]] | 0xFF000000;
+void WebpWriter::add_frame(const std::uint8_t* values, const pc::ColourTable& colours, int delay_cs) {
+  const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(width_) * scale_;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* source = values + static_cast<std::size_t>(y) * width_;
+    pc::draw_squares(
+        width_, scale_, [&](int x) { return colours[source[x]] | 0xFF000000; }, argb_.data() + y * scale_ * pitch,
+        pitch);
   }
   WebPConfig config;
   if (!WebPConfigInit(&config)) fail("libwebp version mismatch");

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
+#include "softpc/machine.h"
 
 struct WebPAnimEncoder;
 
@@ -24,7 +25,7 @@ class WebpWriter {
 
   // Adds a screen of width x height values (0-15, row by row) showing
   // `colours`, to stand for delay_cs hundredths of a second. Throws WriteError.
-  void add_frame(const std::uint8_t* values, const ColourTable& colours, int delay_cs);
+  void add_frame(const std::uint8_t* values, const pc::ColourTable& colours, int delay_cs);
   // Ends the file and puts it in place. Throws WriteError.
   void finish();
 

@@ -12,17 +12,58 @@ extern "C" {
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "frontends/video/video_pixels.h"
 
 namespace video {
 
 namespace {
 
 constexpr int io_buffer_size = 1 << 16;
+
+// Owners of the libav objects, each freed by its own call.
+struct IoDeleter {
+  void operator()(AVIOContext* io) const {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+struct FormatDeleter {
+  // The I/O context is the caller's (AVFMT_FLAG_CUSTOM_IO): its own owner frees it.
+  void operator()(AVFormatContext* format) const { avformat_free_context(format); }
+};
+struct EncoderDeleter {
+  void operator()(AVCodecContext* encoder) const { avcodec_free_context(&encoder); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct DictionaryDeleter {
+  void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
+};
+using Dictionary = std::unique_ptr<AVDictionary, DictionaryDeleter>;
+
+void set_entry(Dictionary& dictionary, const char* key, const char* value) {
+  AVDictionary* entries = dictionary.release();
+  av_dict_set(&entries, key, value, 0);
+  dictionary.reset(entries);
+}
+
+// Hands `dictionary` to a libav call that takes it by address and may change it.
+template <typename Call>
+int passing(Dictionary& dictionary, Call call) {
+  AVDictionary* entries = dictionary.release();
+  const int result = call(&entries);
+  dictionary.reset(entries);
+  return result;
+}
+
 constexpr AVRational time_base{frame_duration_numerator, frame_duration_denominator};
 constexpr AVRational frame_rate{frame_duration_denominator, frame_duration_numerator};
 
@@ -78,8 +119,8 @@ Choice choice_of(Codec codec) {
 // Threads: 0 lets each encoder use every core the process may run on.
 constexpr int keyframe_interval = 300;
 
-void set_options(Codec codec, AVCodecContext* context, AVDictionary** options) {
-  auto set = [&](const char* key, const char* value) { av_dict_set(options, key, value, 0); };
+void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
+  auto set = [&](const char* key, const char* value) { set_entry(options, key, value); };
   context->thread_count = 0;
   context->gop_size = keyframe_interval;
   switch (codec) {
@@ -123,60 +164,26 @@ void set_options(Codec codec, AVCodecContext* context, AVDictionary** options) {
   }
 }
 
-struct Yuv {
-  std::uint8_t y, u, v;
-};
-
-// A colour in studio-range BT.709 Y'CbCr.
-Yuv to_yuv(std::uint32_t colour) {
-  const double r = (colour >> 16 & 0xFF) / 255.0, g = (colour >> 8 & 0xFF) / 255.0, b = (colour & 0xFF) / 255.0;
-  constexpr double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
-  const double luma = kr * r + kg * g + kb * b;
-  auto byte = [](double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); };
-  return {byte(16 + 219 * luma), byte(128 + 224 * (b - luma) / (2 * (1 - kb))),
-          byte(128 + 224 * (r - luma) / (2 * (1 - kr)))};
-}
-
 }  // namespace
 
 struct VideoWriter::Libav {
+  // First, so that it outlives the libav objects that write into it.
   exporter::AtomicFile file;
   Codec codec;
   int width, height, scale;
-  AVFormatContext* format = nullptr;
-  AVCodecContext* encoder = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
+  // The format before its I/O context in destruction: declared after it.
+  std::unique_ptr<AVIOContext, IoDeleter> io;
+  std::unique_ptr<AVFormatContext, FormatDeleter> format;
+  std::unique_ptr<AVCodecContext, EncoderDeleter> encoder;
+  std::unique_ptr<AVFrame, FrameDeleter> frame;
+  std::unique_ptr<AVPacket, PacketDeleter> packet;
+  AVStream* stream = nullptr;  // the format's
   int write_error = 0;
-  bool header_written = false;
   std::int64_t next_pts = 0;
-  exporter::ColourTable table_colours{};
-  std::uint8_t luma_of[16]{}, u_of[16]{}, v_of[16]{};
-  bool table_set = false;
 
   explicit Libav(const std::string& path) : file(path) {}
-  ~Libav() { release(); }
 
-  void release() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&encoder);
-    if (format) {
-      if (format->pb) {
-        av_freep(&format->pb->buffer);
-        avio_context_free(&format->pb);
-      }
-      avformat_free_context(format);
-      format = nullptr;
-    }
-  }
-
-  [[noreturn]] void fail(const std::string& reason) {
-    std::string text = write_error ? std::strerror(write_error) : reason;
-    release();
-    file.fail(text);
-  }
+  [[noreturn]] void fail(const std::string& reason) { file.fail(write_error ? std::strerror(write_error) : reason); }
   void check(int result) {
     if (result < 0) fail(av_reason(result));
   }
@@ -208,21 +215,24 @@ struct VideoWriter::Libav {
     if (!found) fail(std::string("this libavcodec has no ") + choice.encoder + " encoder");
     // The muxer gets the temporary's name as well as the stream: moving the
     // index to the front reads the file back by name.
-    check(avformat_alloc_output_context2(&format, nullptr, choice.muxer, file.temp_path().c_str()));
+    AVFormatContext* made = nullptr;
+    check(avformat_alloc_output_context2(&made, nullptr, choice.muxer, file.temp_path().c_str()));
+    format.reset(made);
     // Straight to the file: the I/O context buffers, and the index is read back by name.
     std::setvbuf(file.stream(), nullptr, _IONBF, 0);
     auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
     if (!buffer) fail("out of memory");
-    format->pb = avio_alloc_context(buffer, io_buffer_size, 1, this, nullptr, write_bytes, seek);
-    if (!format->pb) {
+    io.reset(avio_alloc_context(buffer, io_buffer_size, 1, this, nullptr, write_bytes, seek));
+    if (!io) {
       av_free(buffer);
       fail("out of memory");
     }
+    format->pb = io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
-    encoder = avcodec_alloc_context3(found);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
+    encoder.reset(avcodec_alloc_context3(found));
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
     if (!encoder || !frame || !packet) fail("out of memory");
     encoder->width = width * scale;
     encoder->height = height * scale;
@@ -231,122 +241,52 @@ struct VideoWriter::Libav {
     encoder->pix_fmt = choice.pixels;
     encoder->sample_aspect_ratio = {1, 1};
     if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = nullptr;
-    set_options(codec, encoder, &options);
-    int opened = avcodec_open2(encoder, found, &options);
-    av_dict_free(&options);
-    check(opened);
+    Dictionary options;
+    set_options(codec, encoder.get(), options);
+    check(passing(options, [&](AVDictionary** entries) { return avcodec_open2(encoder.get(), found, entries); }));
 
-    stream = avformat_new_stream(format, nullptr);
+    stream = avformat_new_stream(format.get(), nullptr);
     if (!stream) fail("out of memory");
-    check(avcodec_parameters_from_context(stream->codecpar, encoder));
+    check(avcodec_parameters_from_context(stream->codecpar, encoder.get()));
     stream->time_base = time_base;
     stream->avg_frame_rate = frame_rate;
     stream->r_frame_rate = frame_rate;
 
-    AVDictionary* muxing = nullptr;
-    if (choice.muxer == std::string("mp4")) av_dict_set(&muxing, "movflags", "+faststart", 0);
-    int written = avformat_write_header(format, &muxing);
-    av_dict_free(&muxing);
-    check(written);
-    header_written = true;
+    Dictionary muxing;
+    if (choice.muxer == std::string("mp4")) set_entry(muxing, "movflags", "+faststart");
+    check(passing(muxing, [&](AVDictionary** entries) { return avformat_write_header(format.get(), entries); }));
 
     frame->format = encoder->pix_fmt;
     frame->width = encoder->width;
     frame->height = encoder->height;
-    check(av_frame_get_buffer(frame, 0));
+    check(av_frame_get_buffer(frame.get(), 0));
   }
 
   // Writes what the encoder has ready; with `draining`, everything it holds.
   std::int64_t drain(bool draining) {
     std::int64_t coded = 0;
     for (;;) {
-      int result = avcodec_receive_packet(encoder, packet);
+      int result = avcodec_receive_packet(encoder.get(), packet.get());
       if (result == AVERROR(EAGAIN) || (draining && result == AVERROR_EOF)) return coded;
       check(result);
       // Each frame stands for one refresh, the last one too.
       packet->duration = 1;
-      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+      av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      check(av_interleaved_write_frame(format, packet));
+      check(av_interleaved_write_frame(format.get(), packet.get()));
       ++coded;
     }
   }
 
-  void set_table(const exporter::ColourTable& colours) {
-    if (table_set && colours == table_colours) return;
-    for (int value = 0; value < 16; ++value) {
-      const Yuv yuv = to_yuv(colours[value]);
-      luma_of[value] = yuv.y;
-      u_of[value] = yuv.u;
-      v_of[value] = yuv.v;
-    }
-    table_colours = colours;
-    table_set = true;
-  }
-
-  // Each value drawn as a scale x scale square of luma; each chroma sample,
-  // which covers 2 x 2 pixels, is the mean of what those pixels show (with
-  // an even scale, one screen pixel). A row made once is copied for the
-  // rows that repeat it.
-  void fill_yuv(const std::uint8_t* values) {
-    std::uint8_t* const luma = frame->data[0];
-    const std::ptrdiff_t luma_stride = frame->linesize[0];
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = luma + y * scale * luma_stride;
-      spread_row(values + static_cast<std::size_t>(y) * width, scale, luma_of, row);
-      for (int copy = 1; copy < scale; ++copy) std::memcpy(row + copy * luma_stride, row, width * scale);
-    }
-    const int chroma_width = width * scale / 2, chroma_height = height * scale / 2;
-    if (scale % 2 == 0) {
-      for (int y = 0; y < height; ++y)
-        for (int plane = 1; plane <= 2; ++plane) {
-          std::uint8_t* row = frame->data[plane] + y * (scale / 2) * frame->linesize[plane];
-          spread_row(values + static_cast<std::size_t>(y) * width, scale / 2, plane == 1 ? u_of : v_of, row);
-          for (int copy = 1; copy < scale / 2; ++copy)
-            std::memcpy(row + copy * frame->linesize[plane], row, chroma_width);
-        }
-      return;
-    }
-    for (int cy = 0; cy < chroma_height; ++cy) {
-      std::uint8_t* u = frame->data[1] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[1];
-      std::uint8_t* v = frame->data[2] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[2];
-      const std::uint8_t* top = values + static_cast<std::size_t>(2 * cy / scale) * width;
-      const std::uint8_t* bottom = values + static_cast<std::size_t>((2 * cy + 1) / scale) * width;
-      for (int cx = 0; cx < chroma_width; ++cx) {
-        const int left = 2 * cx / scale, right = (2 * cx + 1) / scale;
-        const int corners[] = {top[left], top[right], bottom[left], bottom[right]};
-        int sum_u = 2, sum_v = 2;
-        for (int corner : corners) {
-          sum_u += u_of[corner];
-          sum_v += v_of[corner];
-        }
-        u[cx] = static_cast<std::uint8_t>(sum_u / 4);
-        v[cx] = static_cast<std::uint8_t>(sum_v / 4);
-      }
-    }
-  }
-
-  // A row of `width` values, each `repeat` times, through `table`.
-  void spread_row(const std::uint8_t* source, int repeat, const std::uint8_t (&table)[16], std::uint8_t* out) const {
-    if (repeat == 1) {
-      for (int x = 0; x < width; ++x) out[x] = table[source[x]];
-    } else if (repeat == 2) {
-      for (int x = 0; x < width; ++x) out[2 * x] = out[2 * x + 1] = table[source[x]];
+  void fill(const std::uint8_t* values, const pc::ColourTable& colours) {
+    if (encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
+      to_yuv420(values, width, height, scale, colours,
+                {{frame->data[0], frame->data[1], frame->data[2]},
+                 {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
     } else {
-      for (int x = 0; x < width; ++x, out += repeat) std::memset(out, table[source[x]], repeat);
-    }
-  }
-
-  // Each value drawn as a scale x scale square of its colour, 0xAARRGGBB
-  // stored little-endian: B, G, R and an unused byte.
-  void fill_rgb(const std::uint8_t* values, const exporter::ColourTable& colours) {
-    for (int y = 0; y < height * scale; ++y) {
-      const std::uint8_t* source = values + static_cast<std::size_t>(y / scale) * width;
-      auto* out =
-          reinterpret_cast<std::uint32_t*>(frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0]);
-      for (int x = 0; x < width; ++x)
-        for (int copy = 0; copy < scale; ++copy) *out++ = colours[source[x]];
+      // 0xAARRGGBB stored little-endian: B, G, R and an unused byte.
+      to_rgb32(values, width, height, scale, colours, reinterpret_cast<std::uint32_t*>(frame->data[0]),
+               frame->linesize[0] / static_cast<int>(sizeof(std::uint32_t)));
     }
   }
 };
@@ -362,29 +302,25 @@ VideoWriter::VideoWriter(const std::string& path, Codec codec, int width, int he
 
 VideoWriter::~VideoWriter() = default;
 
-void VideoWriter::add_frame(const std::uint8_t* values, const exporter::ColourTable& colours) {
+void VideoWriter::add_frame(const std::uint8_t* values, const pc::ColourTable& colours) {
   Libav& av = *av_;
-  av.check(av_frame_make_writable(av.frame));
-  if (av.encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
-    av.set_table(colours);
-    av.fill_yuv(values);
-  } else {
-    av.fill_rgb(values, colours);
-  }
+  av.check(av_frame_make_writable(av.frame.get()));
+  av.fill(values, colours);
   av.frame->pts = av.next_pts++;
-  av.check(avcodec_send_frame(av.encoder, av.frame));
+  av.check(avcodec_send_frame(av.encoder.get(), av.frame.get()));
   coded_ += av.drain(false);
 }
 
 void VideoWriter::finish() {
   Libav& av = *av_;
   if (av.next_pts == 0) av.fail("no frames");
-  av.check(avcodec_send_frame(av.encoder, nullptr));
+  av.check(avcodec_send_frame(av.encoder.get(), nullptr));
   coded_ += av.drain(true);
-  av.check(av_write_trailer(av.format));
-  avio_flush(av.format->pb);
+  av.check(av_write_trailer(av.format.get()));
+  avio_flush(av.io.get());
   if (av.write_error) av.fail("");
-  av.release();
+  av.format.reset();
+  av.io.reset();
   av.file.commit();
 }
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
+#include "softpc/input_status.h"
+#include "softpc/machine.h"
 
 namespace video {
 
@@ -17,9 +19,9 @@ enum class Codec {
   ffv1,           // FFV1 in Matroska, RGB without loss
 };
 
-// One refresh of mode 12h: 1001/60000 s, the time base of every video.
-inline constexpr int frame_duration_numerator = 1001;
-inline constexpr int frame_duration_denominator = 60000;
+// One refresh of mode 12h, the time base of every video.
+inline constexpr int frame_duration_numerator = pc::frames_per_second_denominator;
+inline constexpr int frame_duration_denominator = pc::frames_per_second_numerator;
 
 // Writes a video all or nothing, like exporter::AtomicFile.
 class VideoWriter {
@@ -33,7 +35,7 @@ class VideoWriter {
 
   // Adds a screen of width x height values (0-15, row by row) showing
   // `colours`, to stand for one refresh. Throws exporter::WriteError.
-  void add_frame(const std::uint8_t* values, const exporter::ColourTable& colours);
+  void add_frame(const std::uint8_t* values, const pc::ColourTable& colours);
   // Drains the encoder, ends the file and puts it in place. Throws exporter::WriteError.
   void finish();
 

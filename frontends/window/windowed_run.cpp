@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frontends/process/process.h"
 #include "frontends/window/window_sdl.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
@@ -18,7 +19,6 @@ namespace windowed {
 
 namespace {
 
-constexpr int signal_status_base = 128;
 constexpr int no_window_status = 1;
 constexpr int closed_status = 0;
 constexpr int stdout_fd = 1;
@@ -34,11 +34,11 @@ void install_signal_handlers() {
   // program be stuck before it gets there, a second one ends it outright.
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  for (int number : process::ending_signals) sigaction(number, &action, nullptr);
 }
 
 void end_if_signalled() {
-  if (caught_signal) throw pc::ProcessExit{signal_status_base + caught_signal};
+  if (caught_signal) throw pc::ProcessExit{process::status_after_signal(caught_signal)};
 }
 
 // As DOS does: the bytes go out unchanged and a failed write is ignored. A
@@ -69,7 +69,7 @@ int run(const Options& options) {
                  failure.c_str());
     return no_window_status;
   }
-  if (caught_signal) return signal_status_base + caught_signal;
+  if (caught_signal) return process::status_after_signal(caught_signal);
 
   pc::MonotonicClock clock;
   auto take_events = [&](pc::Machine& m) {

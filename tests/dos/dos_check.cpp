@@ -19,7 +19,8 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
+#include "frontends/export/png_writer.h"
 #include "platform/screen.h"
 #include "softpc/font/console_font.h"
 #include "tests/support/files.h"
@@ -143,7 +144,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
     try {
       exporter::write_png(png_path, pixels.data(), width, height);
     } catch (const exporter::WriteError& e) {
-      std::fprintf(stderr, "%s\n", e.message.c_str());
+      std::fprintf(stderr, "%s\n", e.what());
     }
   }
 

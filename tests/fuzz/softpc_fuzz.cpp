@@ -403,8 +403,7 @@ class Session {
     ++scan_outs_;
     static std::vector<std::uint32_t> pixels(screen::pixels);
     m().scan_out(pixels.data());
-    std::uint32_t colours[16];
-    m().colour_table(colours);
+    const pc::ColourTable colours = m().colour_table();
     // A few pixels rebuilt from the planes, bit by bit.
     std::uint32_t pick = seed * 2654435761u + 1;
     for (int n = 0; n < sampled_pixels; ++n) {
@@ -419,8 +418,7 @@ class Session {
   }
 
   void colour_table() {
-    std::uint32_t colours[16];
-    m().colour_table(colours);
+    const pc::ColourTable colours = m().colour_table();
     bool shown = m().attribute.picture_enabled() && m().mode == vga::mode_640x480x16;
     for (std::uint32_t colour : colours) {
       if (!shown) require(colour == 0xFF000000u, "a blanked or text-mode picture is black");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/image_files.h"
+#include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/command_run.h"
 
@@ -28,7 +28,10 @@ inline std::vector<std::vector<std::uint32_t>> stills(const std::vector<std::int
   std::vector<std::vector<std::uint32_t>> result(frames.size());
   pc::run_headless(frames.front(), frames.back(), [&](std::int64_t frame, const pc::Machine& machine) {
     for (std::size_t i = 0; i < frames.size(); ++i)
-      if (frames[i] == frame) result[i] = exporter::screen_pixels(machine);
+      if (frames[i] == frame) {
+        result[i].resize(screen::pixels);
+        machine.scan_out(result[i].data());
+      }
   });
   return result;
 }

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "dressing/message.h"
-#include "frontends/export/image_files.h"
+#include "frontends/export/atomic_file.h"
+#include "frontends/export/png_writer.h"
 #include "frontends/window/window_layout.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
@@ -94,7 +95,7 @@ std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
 
 // Plane 3 as the picture shows it, from the colours of the values that can
 // appear; fails where a colour does not tell whether bit 3 is set.
-std::vector<std::uint8_t> effect_plane_of(const std::vector<std::uint32_t>& picture, const std::uint32_t (&colours)[16],
+std::vector<std::uint8_t> effect_plane_of(const std::vector<std::uint32_t>& picture, const pc::ColourTable& colours,
                                           const bool (&appears)[16]) {
   std::vector<std::uint8_t> plane(screen::plane_bytes, 0);
   for (int i = 0; i < screen::pixels; ++i) {
@@ -132,23 +133,22 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
         // Only plane 3 changes after start-up: a value can appear if it, or
         // it with bit 3 flipped, is on the first screen.
         std::vector<std::uint8_t> values(screen::pixels);
-        exporter::screen_values(machine, values.data());
+        machine.screen_values(values.data());
         bool appears[16] = {};
         for (std::uint8_t value : values) {
           std::uint8_t seen = with_text ? value : value & 8;
           appears[seen] = appears[seen ^ 8] = true;
         }
-        std::uint32_t colours[16];
-        machine.colour_table(colours);
+        const pc::ColourTable colours = machine.colour_table();
         shown_plane = effect_plane_of(picture, colours, appears);
       }
       if (std::memcmp(machine.memory.planes[3], shown_plane.data(), screen::plane_bytes) != 0) return;
-      std::vector<std::uint32_t> expected = exporter::screen_pixels(machine);
+      std::vector<std::uint32_t> expected(screen::pixels);
+      machine.scan_out(expected.data());
       if (!with_text) {
         std::vector<std::uint8_t> values(expected.size());
-        exporter::screen_values(machine, values.data());
-        std::uint32_t colours[16];
-        machine.colour_table(colours);
+        machine.screen_values(values.data());
+        const pc::ColourTable colours = machine.colour_table();
         for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = colours[values[i] & 8];
       }
       for (std::size_t i = 0; i < expected.size(); ++i) differing += expected[i] != picture[i];
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_check: %s\n", failure.message.c_str());
     return 1;
   } catch (const exporter::WriteError& error) {
-    std::fprintf(stderr, "window_check: %s\n", error.message.c_str());
+    std::fprintf(stderr, "window_check: %s\n", error.what());
     return 1;
   }
   std::fputs("usage: window_check picture|picture-without-text SHOT.xwd [OUT.png] | drawn SHOT.xwd | message FILE\n",

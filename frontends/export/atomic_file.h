@@ -1,0 +1,47 @@
+// Writing files all or nothing: a file is written beside its destination
+// under a temporary name and renamed into place once complete.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace exporter {
+
+// Thrown when an output cannot be written; what() names the file and the reason.
+struct WriteError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes a file through stream() into a temporary and renames it into place;
+// on any failure the temporary is removed and WriteError thrown, and an
+// interrupting signal removes it too (frontends/export/interruption.h).
+//
+// A symbolic link is written through: the file it ends at is replaced (the
+// temporary beside that file) and the link stays. A file that is replaced
+// keeps its permissions; a new one gets those the umask leaves.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  std::FILE* stream() { return stream_; }
+  // Where the file is written until commit(), for a library that must open it again.
+  const std::string& temp_path() const { return temp_path_; }
+  // Flushes, syncs and renames; throws WriteError on failure.
+  void commit();
+  [[noreturn]] void fail(const std::string& reason);
+
+ private:
+  // Removes the temporary, if there is one.
+  void forget();
+
+  std::string path_;    // as given, for messages
+  std::string target_;  // the file that is replaced: path_ with its links followed
+  std::string temp_path_;
+  std::FILE* stream_ = nullptr;
+};
+
+}  // namespace exporter

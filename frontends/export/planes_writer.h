@@ -1,0 +1,14 @@
+// The screen's bit-planes as a raw file.
+#pragma once
+
+#include <string>
+
+#include "softpc/machine.h"
+
+namespace exporter {
+
+// The four planes raw, 38,400 bytes each, plane 0 first, all or nothing like
+// AtomicFile. Throws WriteError.
+void write_planes(const std::string& path, const pc::Machine& machine);
+
+}  // namespace exporter

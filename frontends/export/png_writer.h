@@ -1,0 +1,13 @@
+// Stills as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace exporter {
+
+// width x height 0xAARRGGBB pixels as an RGB PNG, each pixel drawn as a
+// scale x scale square, all or nothing like AtomicFile. Throws WriteError.
+void write_png(const std::string& path, const std::uint32_t* pixels, int width, int height, int scale = 1);
+
+}  // namespace exporter
