@@ -134,9 +134,9 @@ Outcome run_export(const std::vector<std::string>& args, const std::string& fold
 
 constexpr const char* filler_name = "filler";
 
-// A tiny file system of its own, filled to the last byte, in a mount
+// A tiny file system of its own over `folder`, `size` big, in a mount
 // namespace of the process that holds it (as root, or through a user namespace).
-bool mount_full_filesystem(const std::string& folder) {
+bool mount_small_filesystem(const std::string& folder, const std::string& size) {
   if (unshare(CLONE_NEWNS) != 0) {
     uid_t uid = geteuid();
     gid_t gid = getegid();
@@ -146,7 +146,13 @@ bool mount_full_filesystem(const std::string& folder) {
     std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
   }
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0777") != 0) return false;
+  const std::string options = "size=" + size + ",mode=0777";
+  return mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+// The same, filled to the last byte.
+bool mount_full_filesystem(const std::string& folder) {
+  if (!mount_small_filesystem(folder, "16k")) return false;
   int fd = open((folder + "/" + filler_name).c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return false;
   char block[4096] = {};
@@ -310,5 +316,169 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"ExportWithBothClosed", {"--frame", "300", "-o", "OUT"}, Stream::closed, Stream::closed, 0, true},
         StreamCase{"HelpWithStandardOutputClosed", {"--help"}, Stream::closed, Stream::captured, 1, false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+// --- A series that fails part-way -----------------------------------------
+
+// Room for two or three frames of the series (about 22 KB each at scale 1),
+// not for all of them.
+constexpr const char* series_room = "64k";
+const char* const old_contents = "old\n";
+
+TEST(FailingSeries, TakesBackTheFramesItWroteAndOnlyThose) {
+  FaultsFolder scratch;
+  const std::string folder = scratch.path + "/out";
+  mkdir(folder.c_str(), 0755);
+  // Before the range, in it (replaced before the disk fills) and in it beyond
+  // where the disk fills.
+  const std::vector<std::string> before = {"f0299.png", "f0300.png", "f0310.png"};
+  Environment env;
+  env.around = [&](const std::string& where) {
+    if (!mount_small_filesystem(where, series_room)) return false;
+    for (const std::string& name : before) std::ofstream(where + "/" + name) << old_contents;
+    return true;
+  };
+
+  Outcome outcome = run_export({"--frames", "300-310", "-o", folder + "/f%04d.png"}, folder, env);
+
+  if (!outcome.prepared) GTEST_SKIP() << "this machine cannot make the environment";
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+  EXPECT_EQ(outcome.status, 1);
+  const std::string ending = std::string(": ") + std::strerror(ENOSPC) + "\n";
+  ASSERT_GE(outcome.err.size(), ending.size()) << outcome.err;
+  EXPECT_EQ(outcome.err.substr(outcome.err.size() - ending.size()), ending) << outcome.err;
+  EXPECT_EQ(outcome.err.find("f0300.png"), std::string::npos) << "the first frame fitted: " << outcome.err;
+  // f0300.png was this run's: the one that stood there is gone already.
+  EXPECT_EQ(outcome.left, (std::vector<std::string>{"f0299.png", "f0310.png"}));
+}
+
+// --- Writing through links and over files ---------------------------------
+
+struct LinkCase {
+  const char* name;
+  const char* file;
+  std::vector<std::string> args;
+  // Links made in "out" before the run, each name and where it points; the
+  // output is out/<file>.
+  std::vector<std::pair<std::string, std::string>> links;
+  bool target_exists;  // "real/<file>" stands before the run
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class WritingThroughLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(WritingThroughLinks, ReplacesTheTargetAndKeepsTheLink) {
+  const LinkCase& c = GetParam();
+  FaultsFolder scratch;
+  const std::string out = scratch.path + "/out", real = scratch.path + "/real";
+  mkdir(out.c_str(), 0755);
+  mkdir(real.c_str(), 0755);
+  for (const auto& [name, target] : c.links)
+    ASSERT_EQ(symlink(target.c_str(), (out + "/" + name).c_str()), 0) << std::strerror(errno);
+  const std::string target = real + "/" + c.file;
+  if (c.target_exists) std::ofstream(target) << old_contents;
+
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"-o", out + "/" + c.file});
+  Outcome outcome = run_export(args, real, Environment{});
+
+  ASSERT_TRUE(outcome.prepared && outcome.exited);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // The links as they were, and nothing else beside them.
+  std::vector<std::string> link_names;
+  for (const auto& [name, to] : c.links) {
+    link_names.push_back(name);
+    char buffer[4096];
+    ssize_t length = readlink((out + "/" + name).c_str(), buffer, sizeof buffer);
+    ASSERT_GT(length, 0) << name << " is no longer a link";
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(length)), to);
+  }
+  std::sort(link_names.begin(), link_names.end());
+  EXPECT_EQ(files::names_in(out), link_names);
+  // The file at the end of them written, its temporary gone from beside it.
+  EXPECT_EQ(outcome.left, std::vector<std::string>{c.file});
+  const std::string reference = scratch.path + "/reference-" + c.file;
+  std::vector<std::string> reference_args = c.args;
+  reference_args.insert(reference_args.end(), {"-o", reference});
+  Outcome made = run_export(reference_args, scratch.path, Environment{});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(read_file(target) == read_file(reference)) << "the target does not hold the export";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WritingThroughLinks,
+    ::testing::Values(
+        LinkCase{"Relative", "frame.png", {"--frame", "300"}, {{"frame.png", "../real/frame.png"}}, true},
+        LinkCase{"ToAFileNotYetThere", "frame.png", {"--frame", "300"}, {{"frame.png", "../real/frame.png"}}, false},
+        LinkCase{"ThroughAnotherLink",
+                 "message.txt",
+                 {},
+                 {{"message.txt", "step.txt"}, {"step.txt", "../real/message.txt"}},
+                 true},
+        LinkCase{"Video", "frames.mp4", {"--frames", "300-301"}, {{"frames.mp4", "../real/frames.mp4"}}, true}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST(WritingThroughLinks, FollowsAnAbsoluteLink) {
+  FaultsFolder scratch;
+  const std::string target = scratch.path + "/real.png", link = scratch.path + "/link.png";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  Outcome outcome = run_export({"--frame", "300", "-o", link}, scratch.path, Environment{});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.left, (std::vector<std::string>{"link.png", "real.png"}));
+  struct stat status {};
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(read_file(target).substr(0, 4), "\x89PNG");
+}
+
+TEST(WritingThroughLinks, RefusesALoopOfLinks) {
+  FaultsFolder scratch;
+  const std::string a = scratch.path + "/a.png", b = scratch.path + "/b.png";
+  ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
+  ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
+  Outcome outcome = run_export({"--frame", "300", "-o", a}, scratch.path, Environment{});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "advert-export: cannot write " + a + ": " + std::strerror(ELOOP) + "\n");
+  EXPECT_EQ(outcome.left, (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+struct ModeCase {
+  const char* name;
+  int existing;  // the mode of the file that stands, or -1 for none
+  mode_t umask;
+  mode_t expected;
+};
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacedFileMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ReplacedFileMode, IsKeptAndANewFileFollowsTheUmask) {
+  const ModeCase& c = GetParam();
+  FaultsFolder scratch;
+  const std::string output = scratch.path + "/frame.png";
+  if (c.existing >= 0) {
+    std::ofstream(output) << old_contents;
+    ASSERT_EQ(chmod(output.c_str(), static_cast<mode_t>(c.existing)), 0);
+  }
+  Environment env;
+  const mode_t mask = c.umask;
+  env.before_exec = [mask] { umask(mask); };
+
+  Outcome outcome = run_export({"--frame", "300", "-o", output}, scratch.path, env);
+
+  ASSERT_TRUE(outcome.prepared && outcome.exited);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  struct stat status {};
+  ASSERT_EQ(stat(output.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, c.expected) << std::oct << (status.st_mode & 07777);
+  EXPECT_EQ(read_file(output).substr(0, 4), "\x89PNG");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplacedFileMode,
+                         ::testing::Values(ModeCase{"Private", 0600, 022, 0600},
+                                           ModeCase{"GroupAndExecutable", 0750, 077, 0750},
+                                           ModeCase{"NewWithUmask022", -1, 022, 0644},
+                                           ModeCase{"NewWithUmask027", -1, 027, 0640}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -70,14 +70,24 @@ void export_video(const ExportOptions& options, video::Codec codec, int scale, c
   progress.finish();
 }
 
+// A series that cannot be finished is taken back, as a single file would
+// be: the frames this run wrote are removed, and only those.
 void export_series(const ExportOptions& options, const exporter::NumberedName& name, int scale) {
   exporter::Progress progress(options.last - options.first + 1);
   std::vector<std::uint32_t> pixels(screen::pixels);
-  run_frames(options.first, options.last, [&](std::int64_t frame, const pc::Machine& machine) {
-    machine.scan_out(pixels.data());
-    exporter::write_png(name(frame), pixels.data(), screen::width, screen::height, scale);
-    progress.update(frame - options.first + 1);
-  });
+  std::vector<std::string> written;
+  try {
+    run_frames(options.first, options.last, [&](std::int64_t frame, const pc::Machine& machine) {
+      machine.scan_out(pixels.data());
+      const std::string path = name(frame);
+      exporter::write_png(path, pixels.data(), screen::width, screen::height, scale);
+      written.push_back(path);
+      progress.update(frame - options.first + 1);
+    });
+  } catch (const exporter::WriteError&) {
+    for (const std::string& path : written) std::remove(path.c_str());
+    throw;
+  }
 }
 
 void export_still(std::int64_t frame, Format format, int scale, const std::string& output) {
