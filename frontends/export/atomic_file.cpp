@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -52,23 +53,45 @@ mode_t mode_for(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+AtomicFile::AtomicFile(std::string path, Output output) : path_(std::move(path)) {
+  to_standard_output_ = path_ == standard_output;
+  name_ = to_standard_output_ ? "standard output" : path_;
+  if (to_standard_output_ && output == Output::streamed) {
+    // A stream of its own, so that closing it leaves descriptor 1 open.
+    const int fd = dup(STDOUT_FILENO);
+    stream_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!stream_) {
+      const int error = errno;
+      if (fd >= 0) close(fd);
+      throw WriteError("cannot write " + name_ + ": " + std::strerror(error));
+    }
+    return;
+  }
+  if (to_standard_output_) {
+    const char* folder = std::getenv("TMPDIR");
+    open_temporary(std::string(folder && *folder ? folder : "/tmp") + "/advert-export-XXXXXX", 0600);
+    return;
+  }
   int error = 0;
   target_ = link_target(path_, error);
-  if (error) throw WriteError("cannot write " + path_ + ": " + std::strerror(error));
-  temp_path_ = target_ + ".tmp-XXXXXX";
+  if (error) throw WriteError("cannot write " + name_ + ": " + std::strerror(error));
+  open_temporary(target_ + ".tmp-XXXXXX", mode_for(target_));
+}
+
+void AtomicFile::open_temporary(const std::string& pattern, mode_t mode) {
+  temp_path_ = pattern;
   int fd = mkstemp(temp_path_.data());
   if (fd < 0) {
-    error = errno;
+    const int error = errno;
     temp_path_.clear();
-    throw WriteError("cannot write " + path_ + ": " + std::strerror(error));
+    throw WriteError("cannot write " + name_ + ": " + std::strerror(error));
   }
   interruption::remember_file(temp_path_.c_str());
   // mkstemp makes the file private.
-  fchmod(fd, mode_for(target_));
-  stream_ = fdopen(fd, "wb");
+  fchmod(fd, mode);
+  stream_ = fdopen(fd, "w+b");
   if (!stream_) {
-    error = errno;
+    const int error = errno;
     close(fd);
     fail(std::strerror(error));
   }
@@ -90,10 +113,34 @@ void AtomicFile::fail(const std::string& reason) {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
   forget();
-  throw WriteError("cannot write " + path_ + ": " + reason);
+  throw WriteError("cannot write " + name_ + ": " + reason);
+}
+
+void AtomicFile::copy_out() {
+  if (std::fseek(stream_, 0, SEEK_SET) != 0) fail(std::strerror(errno));
+  char buffer[1 << 16];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, stream_)) > 0)
+    for (const char* bytes = buffer; count > 0;) {
+      const ssize_t written = write(STDOUT_FILENO, bytes, count);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) fail(std::strerror(written < 0 ? errno : EIO));
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
+    }
+  if (std::ferror(stream_)) fail(std::strerror(errno ? errno : EIO));
 }
 
 void AtomicFile::commit() {
+  if (to_standard_output_) {
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail(std::strerror(errno ? errno : EIO));
+    if (!temp_path_.empty()) copy_out();
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    if (std::fclose(stream) != 0) fail(std::strerror(errno));
+    forget();
+    return;
+  }
   if (std::fflush(stream_) != 0 || std::ferror(stream_) || fsync(fileno(stream_)) != 0)
     fail(std::strerror(errno ? errno : EIO));
   std::FILE* stream = stream_;

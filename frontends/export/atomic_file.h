@@ -2,6 +2,8 @@
 // under a temporary name and renamed into place once complete.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -20,9 +22,17 @@ struct WriteError : std::runtime_error {
 // A symbolic link is written through: the file it ends at is replaced (the
 // temporary beside that file) and the link stays. A file that is replaced
 // keeps its permissions; a new one gets those the umask leaves.
+//
+// The path "-" is standard output, which cannot be taken back: the bytes go
+// out as they are written, or, with Output::whole, into a temporary file
+// (in TMPDIR) that commit() copies out, for a writer that seeks back or
+// reads its file again by name.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::string path);
+  enum class Output { streamed, whole };
+  static constexpr const char* standard_output = "-";
+
+  explicit AtomicFile(std::string path, Output output = Output::streamed);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -37,8 +47,13 @@ class AtomicFile {
  private:
   // Removes the temporary, if there is one.
   void forget();
+  void open_temporary(const std::string& pattern, mode_t mode);
+  // Copies the temporary to standard output.
+  void copy_out();
 
-  std::string path_;    // as given, for messages
+  bool to_standard_output_ = false;
+  std::string name_;    // for messages
+  std::string path_;    // as given
   std::string target_;  // the file that is replaced: path_ with its links followed
   std::string temp_path_;
   std::FILE* stream_ = nullptr;

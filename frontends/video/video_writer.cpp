@@ -181,7 +181,7 @@ struct VideoWriter::Libav {
   int write_error = 0;
   std::int64_t next_pts = 0;
 
-  explicit Libav(const std::string& path) : file(path) {}
+  explicit Libav(const std::string& path) : file(path, exporter::AtomicFile::Output::whole) {}
 
   [[noreturn]] void fail(const std::string& reason) { file.fail(write_error ? std::strerror(write_error) : reason); }
   void check(int result) {

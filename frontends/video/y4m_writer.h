@@ -1,0 +1,43 @@
+// Raw video as YUV4MPEG2 (.y4m), which ffmpeg, ffplay and mpv read from a
+// pipe: every frame at the display's rate, 4:2:0 with the videos' colours
+// (frontends/video/video_pixels.h), chroma centred and studio range.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/export/atomic_file.h"
+#include "softpc/machine.h"
+
+namespace video {
+
+class Y4mWriter {
+ public:
+  // Screens of width x height pixel values, each pixel drawn as a
+  // scale x scale square, into `path` all or nothing like
+  // exporter::AtomicFile ("-": standard output, frame by frame). Throws
+  // exporter::WriteError.
+  Y4mWriter(const std::string& path, int width, int height, int scale);
+
+  // Adds a screen of width x height values (0-15, row by row) showing
+  // `colours`, to stand for one refresh. Throws exporter::WriteError.
+  void add_frame(const std::uint8_t* values, const pc::ColourTable& colours);
+  // Ends the file and puts it in place. Throws exporter::WriteError.
+  void finish();
+
+  std::int64_t frames_written() const { return frames_; }
+
+  // The stream header: "YUV4MPEG2 W1280 H960 F60000:1001 ...".
+  static std::string header(int picture_width, int picture_height);
+
+ private:
+  void write(const void* bytes, std::size_t count);
+
+  exporter::AtomicFile file_;
+  int width_, height_, scale_;
+  std::vector<std::uint8_t> picture_;  // Y', then Cb, then Cr
+  std::int64_t frames_ = 0;
+};
+
+}  // namespace video
