@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -356,8 +357,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Every format that holds one picture, .webp too.
         UsageCase{{"--frame", "3", "-o", "@x.webm"}, "use .png, .gif or .webp for one picture"},
         UsageCase{{"--frame", "3", "-o", "@X.MP4"}, "--frames A-B or --loop"},
-        UsageCase{{"--frame", "3", "-o", "@x.jpg"}, "use .png, .gif, .webp, .mp4, .webm, .mkv, .planes or .txt"},
-        UsageCase{{"--frame", "3", "-o", "@x.png", "stray"}, "unknown argument 'stray'"}),
+        UsageCase{{"--frame", "3", "-o", "@x.jpg"}, "use .png, .gif, .webp, .mp4, .webm, .mkv, .y4m, .planes or .txt"},
+        UsageCase{{"--frame", "3", "-o", "@x.png", "stray"}, "unknown argument 'stray'"},
+        // --format, and standard output, which only it can name a format for.
+        UsageCase{{"--frame", "3", "-o", "-"}, "add --format FMT"},
+        UsageCase{{"--frame", "3", "--format", "jpg", "-o", "@x.png"},
+                  "--format takes png, gif, webp, mp4, webm, mkv, y4m, planes or txt, not 'jpg'"},
+        UsageCase{{"--frame", "3", "--format", "", "-o", "@x.png"}, "--format takes"},
+        UsageCase{{"--frame", "3", "--format", ".png", "-o", "@x.png"}, "--format takes"},
+        UsageCase{{"--frame", "3", "--format", "png", "--format=png", "-o", "@x.png"}, "twice"},
+        UsageCase{{"--frame", "3", "--format", "mp4", "-o", "@x.png"}, "--frames A-B or --loop"},
+        UsageCase{{"--frame", "3", "--format", "y4m", "-o", "-"}, "--frames A-B or --loop"},
+        UsageCase{{"--loop", "--lossless", "--format", "y4m", "-o", "-"}, "--lossless"},
+        UsageCase{{"--loop", "-o", "@x.y4m", "--lossless"}, "--lossless"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
       // The arguments, as far as they make a test name.
       std::string name;
@@ -365,6 +377,59 @@ INSTANTIATE_TEST_SUITE_P(
         for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return std::to_string(info.index) + "_" + name;
     });
+
+// With --format, the output's name says nothing of its format, and "-" is
+// standard output: the same bytes as the file.
+struct StandardOutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* format;
+  const char* file;  // the same export by its extension
+};
+void PrintTo(const StandardOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ToStandardOutput : public ::testing::TestWithParam<StandardOutputCase> {};
+
+TEST_P(ToStandardOutput, WritesWhatTheFileHolds) {
+  const StandardOutputCase& c = GetParam();
+  ScratchFolder scratch("stdout");
+  const fs::path dir = scratch.path;
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"-o", (dir / c.file).string()});
+  ASSERT_EQ(run_export(args, dir).status, 0);
+  const std::string file = command_run::slurp(dir / c.file);
+  ASSERT_FALSE(file.empty());
+
+  args = c.args;
+  args.insert(args.end(), {"--format", c.format, "-o", "-"});
+  ExportRun piped = run_export(args, dir);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_TRUE(piped.out == file) << "standard output differs from the file";
+
+  args = c.args;
+  args.insert(args.end(), {"--format", c.format, "-o", (dir / "named.dat").string()});
+  ASSERT_EQ(run_export(args, dir).status, 0);
+  EXPECT_TRUE(command_run::slurp(dir / "named.dat") == file) << "a file named otherwise differs";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected{c.file, "named.dat"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected) << "nothing else, no temporary";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToStandardOutput,
+                         ::testing::Values(StandardOutputCase{"Png", {"--frame", "300"}, "png", "frame.png"},
+                                           StandardOutputCase{
+                                               "PngUpperCase", {"--frame", "300", "--scale", "2"}, "PNG", "frame.png"},
+                                           StandardOutputCase{"Text", {}, "txt", "message.txt"},
+                                           StandardOutputCase{"Planes", {"--frame", "300"}, "planes", "frame.planes"},
+                                           StandardOutputCase{"Gif", {"--frames", "300-303"}, "gif", "frames.gif"},
+                                           StandardOutputCase{"Y4m", {"--frames", "300-303"}, "y4m", "frames.y4m"},
+                                           // It seeks back and reads itself again: written whole first.
+                                           StandardOutputCase{"Mp4", {"--frames", "300-303"}, "mp4", "frames.mp4"}),
+                         [](const ::testing::TestParamInfo<StandardOutputCase>& info) { return info.param.name; });
 
 struct UnwritableCase {
   std::vector<std::string> args;

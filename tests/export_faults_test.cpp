@@ -47,7 +47,7 @@ struct FaultsFolder : ScratchFolder {
   }
 };
 
-enum class Stream { captured, closed_pipe, closed };
+enum class Stream { captured, closed_pipe, closed, terminal };
 
 struct Environment {
   // Runs in a process of its own that outlives the program, before it
@@ -76,6 +76,14 @@ void attach(int fd, Stream stream, int captured) {
     close(ends[0]);  // no reader anywhere: every write fails with EPIPE
     dup2(ends[1], fd);
     close(ends[1]);
+  } else if (stream == Stream::terminal) {
+    // A pseudo-terminal whose other end stays open, unread, in this process.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(cannot_prepare);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) _exit(cannot_prepare);
+    dup2(slave, fd);
+    close(slave);
   } else {
     close(fd);
   }
@@ -316,6 +324,41 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"ExportWithBothClosed", {"--frame", "300", "-o", "OUT"}, Stream::closed, Stream::closed, 0, true},
         StreamCase{"HelpWithStandardOutputClosed", {"--help"}, Stream::closed, Stream::captured, 1, false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+// --- Standard output on a terminal -----------------------------------------
+
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+};
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardOutputOnATerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(StandardOutputOnATerminal, TakesTextButNoPicturesOrVideo) {
+  const TerminalCase& c = GetParam();
+  FaultsFolder scratch;
+  Environment env;
+  env.out = Stream::terminal;
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"-o", "-"});
+  Outcome outcome = run_export(args, scratch.path, env);
+  if (!outcome.prepared) GTEST_SKIP() << "this machine has no pseudo-terminals";
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.err,
+            c.status == 0 ? "" : "advert-export: standard output is a terminal: send it to a file or a pipe\n");
+  EXPECT_EQ(outcome.left, std::vector<std::string>{}) << "no file instead, no temporary";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StandardOutputOnATerminal,
+                         ::testing::Values(TerminalCase{"Png", {"--frame", "300", "--format", "png"}, 2},
+                                           TerminalCase{"Planes", {"--frame", "300", "--format", "planes"}, 2},
+                                           TerminalCase{"Y4m", {"--frames", "300-301", "--format", "y4m"}, 2},
+                                           TerminalCase{"Mp4", {"--frames", "300-301", "--format", "mp4"}, 2},
+                                           TerminalCase{"Text", {"--format", "txt"}, 0}),
+                         [](const ::testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
 
 // --- A series that fails part-way -----------------------------------------
 

@@ -150,6 +150,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, LossyVideo,
                                            LossyCase{"Vp9", "frames.webm", 0, "vp9", least_psnr_db}),
                          [](const ::testing::TestParamInfo<LossyCase>& info) { return info.param.name; });
 
+// Raw YUV4MPEG2: a header, then every frame whole, in the MP4's colours; the
+// format has no field for the colour matrix, so the reader is told BT.709.
+TEST_F(VideoExport, Y4mIsEveryFrameRawInTheVideosColours) {
+  const std::string file = path("frames.y4m");
+  command_run::Outcome run = run_export({"--frames", "1000-1119", "-o", file}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bytes = command_run::slurp(file);
+  const std::string header = "YUV4MPEG2 W1280 H960 F60000:1001 Ip A1:1 C420 XCOLORRANGE=LIMITED\n";
+  ASSERT_EQ(bytes.substr(0, header.size()), header);
+  const std::string frame_header = "FRAME\n";
+  const std::size_t picture = 1280 * 960 * 3 / 2;
+  ASSERT_EQ(bytes.size(), header.size() + 120 * (frame_header.size() + picture));
+  for (std::size_t n = 0; n < 120; ++n)
+    ASSERT_EQ(bytes.substr(header.size() + n * (frame_header.size() + picture), frame_header.size()), frame_header)
+        << n;
+
+  const video_reading::Video video = video_reading::read(file, {0, 60, 119}, AVCOL_SPC_BT709);
+  EXPECT_EQ(video.codec, "rawvideo");
+  EXPECT_EQ(video.pixel_format, "yuv420p");
+  EXPECT_EQ(video.width, 1280);
+  EXPECT_EQ(video.height, 960);
+  EXPECT_EQ(video.colour_range, AVCOL_RANGE_MPEG);
+  EXPECT_EQ(av_cmp_q(video.frame_rate, AVRational{60000, 1001}), 0);
+  ASSERT_EQ(video.times.size(), 120u);
+  const auto screens = stills({1000, 1060, 1119});
+  EXPECT_GE(video_reading::psnr(video.picture(0), upscaled(screens[0], 640, 2)), least_psnr_db);
+  EXPECT_GE(video_reading::psnr(video.picture(60), upscaled(screens[1], 640, 2)), least_psnr_db);
+  EXPECT_GE(video_reading::psnr(video.picture(119), upscaled(screens[2], 640, 2)), least_psnr_db);
+}
+
 // Matroska and WebM count time in milliseconds: frame n stands at
 // n * 1001/60 ms rounded, never off by more than half a millisecond.
 TEST_F(VideoExport, MatroskaTimesAreTheRefreshesToTheMillisecond) {

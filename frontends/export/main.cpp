@@ -1,14 +1,16 @@
 // advert-export: renders the advertisement headless and writes what was on
 // the screen to a file: a still, its bit-planes, a numbered series of stills,
 // an animated GIF or WebP, a video, or the screen's text.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frontends/cli/command_line.h"
-#include "frontends/export/gif_writer.h"
 #include "frontends/export/atomic_file.h"
+#include "frontends/export/gif_writer.h"
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/options.h"
 #include "frontends/export/planes_writer.h"
@@ -19,6 +21,7 @@
 #include "frontends/process/process.h"
 #include "frontends/version/version.h"
 #include "frontends/video/video_writer.h"
+#include "frontends/video/y4m_writer.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
@@ -56,8 +59,9 @@ void export_animation(const ExportOptions& options, Writer& writer) {
   writer.finish();
 }
 
-void export_video(const ExportOptions& options, video::Codec codec, int scale, const std::string& output) {
-  video::VideoWriter writer(output, codec, screen::width, screen::height, scale);
+// Every frame of the range, each standing for one refresh.
+template <typename Writer>
+void export_video(const ExportOptions& options, Writer& writer) {
   std::vector<std::uint8_t> values(screen::pixels);
   exporter::Progress progress(options.last - options.first + 1);
   run_frames(options.first, options.last, [&](std::int64_t, const pc::Machine& machine) {
@@ -120,6 +124,12 @@ int main(int argc, char** argv) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (options.action == ExportOptions::Action::version) return version::print("advert-export");
+  // Pictures and video are no text for a terminal to show.
+  if (options.output == exporter::AtomicFile::standard_output && options.format != Format::text &&
+      isatty(STDOUT_FILENO)) {
+    std::fputs("advert-export: standard output is a terminal: send it to a file or a pipe\n", stderr);
+    return 2;
+  }
 
   try {
     const int scale = options.scale;
@@ -136,14 +146,21 @@ int main(int argc, char** argv) {
         break;
       }
       case Format::mp4:
-        export_video(options, options.lossless ? video::Codec::h264_lossless : video::Codec::h264, scale, output);
-        break;
       case Format::webm:
-        export_video(options, video::Codec::vp9, scale, output);
+      case Format::mkv: {
+        const video::Codec codec = options.format == Format::webm  ? video::Codec::vp9
+                                   : options.format == Format::mkv ? video::Codec::ffv1
+                                   : options.lossless              ? video::Codec::h264_lossless
+                                                                   : video::Codec::h264;
+        video::VideoWriter writer(output, codec, screen::width, screen::height, scale);
+        export_video(options, writer);
         break;
-      case Format::mkv:
-        export_video(options, video::Codec::ffv1, scale, output);
+      }
+      case Format::y4m: {
+        video::Y4mWriter writer(output, screen::width, screen::height, scale);
+        export_video(options, writer);
         break;
+      }
       case Format::png_series:
         export_series(options, options.numbered, scale);
         break;

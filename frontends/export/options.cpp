@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,9 @@ constexpr FormatRow formats[] = {
     {".webm", Format::webm, Frames::range, false, true, Lossless::no, "the same as VP9 video"},
     {".mkv", Format::mkv, Frames::range, false, true, Lossless::required,
      "with --lossless, FFV1 video in RGB without loss"},
+    {".y4m", Format::y4m, Frames::range, false, true, Lossless::no,
+     "raw YUV4MPEG2 video of every frame, in the colours of the\n"
+     "MP4, for ffmpeg, ffplay or mpv to read from a pipe (-o -)"},
     {".planes", Format::planes, Frames::one, false, false, Lossless::no,
      "the four bit-planes raw after frame N, 4 x 38,400 bytes,\n"
      "plane 0 first"},
@@ -75,6 +79,13 @@ std::string extensions(Keep keep, const char* last_joint = " or ") {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i)
     text += (i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + names[i];
+  return text;
+}
+
+// The formats' names for --format: their extensions without the dot.
+std::string format_names() {
+  std::string text = extensions([](const FormatRow&) { return true; });
+  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
   return text;
 }
 
@@ -135,6 +146,7 @@ struct Given {
   std::optional<int> scale;
   bool lossless = false;
   std::optional<std::string> output;
+  const FormatRow* format = nullptr;  // --format's
 };
 
 // In --help, {name} stands for a fact named in the code; see usage_text.
@@ -183,7 +195,21 @@ constexpr cli::Row<Given> options[] = {
      }},
     {{"lossless", 0, nullptr, "video without loss ({lossless_formats})", false},
      [](Given& given, const char*) { given.lossless = true; }},
-    {{"output", 'o', "FILE", "the output file", false},
+    {{"format", 0, "FMT",
+      "the output's format, whatever FILE is named: one of\n"
+      "{format_names};\n"
+      "with it, -o - writes to standard output",
+      false},
+     [](Given& given, const char* value) {
+       if (given.format) throw UsageError("--format is given twice");
+       const std::string name = std::string(".") + value;
+       for (const FormatRow& row : formats)
+         if (!given.format && name.size() > 1 && has_extension(name, row.extension) &&
+             name.size() == std::strlen(row.extension))
+           given.format = &row;
+       if (!given.format) throw UsageError("--format takes " + format_names() + ", not '" + value + "'");
+     }},
+    {{"output", 'o', "FILE", "the output file; - for standard output (with --format)", false},
      [](Given& given, const char* value) {
        if (given.output) throw UsageError("-o is given twice: one output a run");
        if (*value == '\0') throw UsageError("-o needs a file name");
@@ -214,7 +240,9 @@ ExportOptions parse_options(int argc, char* const* argv) {
 
   if (!given.output) throw UsageError("-o FILE is required");
   chosen.output = *given.output;
-  const FormatRow* found = nullptr;
+  const FormatRow* found = given.format;
+  if (!found && chosen.output == "-")
+    throw UsageError("-o - writes to standard output in the format that --format names: add --format FMT");
   for (const FormatRow& row : formats)
     if (!found && has_extension(chosen.output, row.extension)) found = &row;
   if (!found)
@@ -269,12 +297,12 @@ ExportOptions parse_options(int argc, char* const* argv) {
 std::string usage_text() {
   std::string text =
       "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K]\n"
-      "                     [--lossless] -o FILE\n"
+      "                     [--lossless] [--format FMT] -o FILE\n"
       "       advert-export -o FILE.txt\n"
       "       advert-export --help | --version\n"
       "\n"
       "Runs the advertisement headless and writes what was on the screen to FILE,\n"
-      "in the format that FILE's extension names (in any case):\n";
+      "in the format that FILE's extension names (in any case) or --format FMT:\n";
   for (const FormatRow& row : formats) {
     std::string head = std::string(row.format == Format::png_series ? "  NAME%04d" : "  FILE") + row.extension;
     const std::string help = row.help;
@@ -302,6 +330,7 @@ std::string usage_text() {
       {"{loop_seconds}", seconds},
       {"{largest_scale}", std::to_string(largest_scale)},
       {"{video_scale}", std::to_string(video_scale)},
+      {"{format_names}", format_names()},
       {"{lossless_formats}", extensions([](const FormatRow& row) { return row.lossless != Lossless::no; }, ", ")},
   };
   for (const auto& [name, value] : facts)

@@ -6,7 +6,7 @@
 
 namespace exporter {
 
-enum class Format { png, png_series, gif, webp, mp4, webm, mkv, planes, text };
+enum class Format { png, png_series, gif, webp, mp4, webm, mkv, y4m, planes, text };
 
 // A file name with one printf-style frame number in it: %d or %0Nd; %% is a
 // percent sign.
@@ -26,12 +26,13 @@ struct ExportOptions {
   Format format = Format::png;
   int scale = 1;
   bool lossless = false;
-  std::string output;
+  std::string output;     // "-": standard output
   NumberedName numbered;  // the output's name, for Format::png_series
 };
 
 // Reads advert-export's command line: the options, checked against each
-// other and against the output's format (its extension, in any case).
+// other and against the output's format (what --format names, or else the
+// output's extension, in any case).
 // Throws cli::UsageError.
 ExportOptions parse_options(int argc, char* const* argv);
 

@@ -26,7 +26,8 @@ class Y4mWriter {
   // Ends the file and puts it in place. Throws exporter::WriteError.
   void finish();
 
-  std::int64_t frames_written() const { return frames_; }
+  // Frames written so far.
+  std::int64_t frames_coded() const { return frames_; }
 
   // The stream header: "YUV4MPEG2 W1280 H960 F60000:1001 ...".
   static std::string header(int picture_width, int picture_height);

@@ -54,7 +54,7 @@ inline void check(int result, const std::string& what) {
   }
 }
 
-inline std::vector<std::uint32_t> to_pixels(const AVFrame* frame) {
+inline std::vector<std::uint32_t> to_pixels(const AVFrame* frame, AVColorSpace assumed) {
   const auto format = static_cast<AVPixelFormat>(frame->format);
   SwsContext* scaler = sws_alloc_context();
   if (!scaler) throw std::runtime_error("out of memory");
@@ -76,7 +76,8 @@ inline std::vector<std::uint32_t> to_pixels(const AVFrame* frame) {
   }
   const bool rgb = format == AV_PIX_FMT_GBRP || format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_0RGB32;
   if (!rgb) {
-    const int matrix = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+    const AVColorSpace space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? assumed : frame->colorspace;
+    const int matrix = space == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
     const int* coefficients = sws_getCoefficients(matrix);
     sws_setColorspaceDetails(scaler, coefficients, frame->color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0, 1 << 16,
                              1 << 16);
@@ -92,8 +93,10 @@ inline std::vector<std::uint32_t> to_pixels(const AVFrame* frame) {
 
 }  // namespace detail
 
-// Decodes every frame of `path`, keeping the pictures of the frame indices in `keep`.
-inline Video read(const std::string& path, const std::set<int>& keep) {
+// Decodes every frame of `path`, keeping the pictures of the frame indices in
+// `keep`, in the colour matrix the stream names or else `assumed` (for a
+// format that has no field for it).
+inline Video read(const std::string& path, const std::set<int>& keep, AVColorSpace assumed = AVCOL_SPC_UNSPECIFIED) {
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
   detail::check(avformat_open_input(&format, path.c_str(), nullptr, nullptr), "cannot open " + path);
@@ -128,7 +131,7 @@ inline Video read(const std::string& path, const std::set<int>& keep) {
         const int at = static_cast<int>(video.times.size());
         video.times.push_back(frame->best_effort_timestamp);
         if (frame->key_frame) video.keyframes.push_back(at);
-        if (keep.count(at)) video.pictures.emplace_back(at, detail::to_pixels(frame));
+        if (keep.count(at)) video.pictures.emplace_back(at, detail::to_pixels(frame, assumed));
         av_frame_unref(frame);
       }
     };
