@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dressing/message.h"
-#include "frontends/export/atomic_file.h"
 #include "frontends/export/png_writer.h"
 #include "frontends/window/window_layout.h"
 #include "platform/screen.h"
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   } catch (const Failure& failure) {
     std::fprintf(stderr, "window_check: %s\n", failure.message.c_str());
     return 1;
-  } catch (const exporter::WriteError& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "window_check: %s\n", error.what());
     return 1;
   }
