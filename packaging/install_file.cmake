@@ -9,6 +9,8 @@
 #   below the prefix)
 #   ADVERT_LOOP_FIRST_FRAME, ADVERT_LOOP_LAST_FRAME, ADVERT_LOOP_PERIOD and
 #   ADVERT_LOOP_SECONDS, the loop's facts
+#   ADVERT_FRAME_RATE ("60000/1001") and ADVERT_FRAMES_PER_SECOND ("59.94"),
+#   the display's refresh rate
 # It may name ADVERT_DATA_DIR (the data folder) and ADVERT_PROGRAM (advert,
 # installed, see debian_layout.cmake).
 set(ADVERT_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${ADVERT_DATA_DIR_NAME}")

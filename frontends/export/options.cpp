@@ -10,6 +10,7 @@
 
 #include "frontends/cli/command_line.h"
 #include "frontends/export/loop_timing.h"
+#include "softpc/input_status.h"
 
 namespace exporter {
 
@@ -48,8 +49,8 @@ constexpr FormatRow formats[] = {
     {".webp", Format::webp, Frames::either, true, true, Lossless::no,
      "the same frames as the GIF, as a lossless animated WebP"},
     {".mp4", Format::mp4, Frames::range, false, true, Lossless::optional,
-     "H.264 video of every frame at 59.94 frames a second\n"
-     "(60000/1001), for players and sites; with --lossless, H.264\n"
+     "H.264 video of every frame at {frames_per_second} frames a second\n"
+     "({frame_rate}), for players and sites; with --lossless, H.264\n"
      "in RGB without loss, for archiving"},
     {".webm", Format::webm, Frames::range, false, true, Lossless::no, "the same as VP9 video"},
     {".mkv", Format::mkv, Frames::range, false, true, Lossless::required,
@@ -323,6 +324,9 @@ std::string usage_text() {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%lld.%02lld", static_cast<long long>(loop_cs / 100),
                 static_cast<long long>(loop_cs % 100));
+  char frames_per_second[32];
+  std::snprintf(frames_per_second, sizeof frames_per_second, "%.2f",
+                static_cast<double>(pc::frames_per_second_numerator) / pc::frames_per_second_denominator);
   const std::pair<std::string, std::string> facts[] = {
       {"{loop_first}", std::to_string(loop_first_frame)},
       {"{loop_last}", std::to_string(loop_last_frame)},
@@ -331,6 +335,9 @@ std::string usage_text() {
       {"{largest_scale}", std::to_string(largest_scale)},
       {"{video_scale}", std::to_string(video_scale)},
       {"{format_names}", format_names()},
+      {"{frames_per_second}", frames_per_second},
+      {"{frame_rate}",
+       std::to_string(pc::frames_per_second_numerator) + "/" + std::to_string(pc::frames_per_second_denominator)},
       {"{lossless_formats}", extensions([](const FormatRow& row) { return row.lossless != Lossless::no; }, ", ")},
   };
   for (const auto& [name, value] : facts)
