@@ -5,6 +5,7 @@
 // the build.
 #include "dressing/message.h"
 
+#include "platform/program_data.h"
 #include "platform/screen.h"
 
 namespace advert {
@@ -201,8 +202,12 @@ constexpr Bytes built = assemble();
 #define BYTES1024(i) BYTES256(i), BYTES256((i) + 256), BYTES256((i) + 512), BYTES256((i) + 768)
 
 static_assert(message_length + 1 == 1024 + 1024 + 256 + 4, "the list below covers every byte");
-// Printed byte by byte, so it needs no alignment and leaves no padding in the .COM.
-alignas(1) constexpr char message[message_length + 1] = {BYTES1024(0), BYTES1024(1024), BYTES256(2048), BYTES4(2304)};
+// Printed byte by byte, so it needs no alignment and leaves no padding in the
+// .COM. Data that a load sets: a host may load another text in its place, as
+// patching the program file would (pc::load_message); the program itself
+// only reads it.
+ADVERT_PROGRAM_DATA alignas(1) char message[message_length + 1] = {BYTES1024(0), BYTES1024(1024), BYTES256(2048),
+                                                                   BYTES4(2304)};
 
 #undef BYTES4
 #undef BYTES16
@@ -214,6 +219,7 @@ namespace {
 
 // The finished bytes as the display-string call takes them.
 constexpr bool bytes_in_order() {
+  const char* message = built.bytes;
   if (message[0] != '\r' || message[1] != '\n' || message[message_length] != '$') return false;
   for (int i = 2; i < message_length; ++i) {
     const unsigned byte = static_cast<unsigned char>(message[i]);

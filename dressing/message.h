@@ -13,7 +13,9 @@ inline constexpr int message_last_column = 12;  // row 29 stands in columns 12-6
 inline constexpr int message_last_length = 65;
 inline constexpr int message_length = 2 + message_full_rows * screen::text_columns + message_last_length;
 
-// Code page 437 text of message_length bytes, then the "$" terminator.
-extern const char message[message_length + 1];
+// Code page 437 text of message_length bytes, then the "$" terminator. One of
+// the program's data items (platform/program_data.h): a host may load
+// another text of the same layout in its place before a run.
+extern char message[message_length + 1];
 
 }  // namespace advert

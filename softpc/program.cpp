@@ -1,9 +1,11 @@
 #include "softpc/program.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
+#include "dressing/message.h"
 #include "flow/flow.h"
 
 // The program's changing data (platform/program_data.h): the section between
@@ -22,7 +24,15 @@ Machine* running = nullptr;
 // initialisation, before anything can run the program and change it.
 const std::vector<unsigned char> stored_data(__start_advert_data, __stop_advert_data);
 
+// The message a host loaded in place of the program file's, if any.
+std::optional<std::array<char, advert::message_length + 1>> loaded_message;
+
 }  // namespace
+
+void load_message(std::span<const char, advert::message_length + 1> bytes) {
+  loaded_message.emplace();
+  std::copy(bytes.begin(), bytes.end(), loaded_message->begin());
+}
 
 Machine& current_machine() { return *running; }
 
@@ -40,7 +50,10 @@ AttachedMachine::~AttachedMachine() {
 
 namespace {
 // The program's data as loading the program file afresh leaves it.
-void load_data() { std::copy(stored_data.begin(), stored_data.end(), __start_advert_data); }
+void load_data() {
+  std::copy(stored_data.begin(), stored_data.end(), __start_advert_data);
+  if (loaded_message) std::copy(loaded_message->begin(), loaded_message->end(), advert::message);
+}
 
 // Runs `stage` on `machine`; the exit status if the program ended in it.
 template <typename Stage>

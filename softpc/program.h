@@ -1,9 +1,17 @@
 // Runs the advertisement on a software PC, as DOS would load and start it.
 #pragma once
 
+#include <span>
+
+#include "dressing/message.h"
 #include "softpc/machine.h"
 
 namespace pc {
+
+// Replaces the message of the program file, as patching it would: every run
+// started after it (run_program, SteppedProgram) prints `bytes`, the
+// message_length bytes and the "$" as the display-string call takes them.
+void load_message(std::span<const char, advert::message_length + 1> bytes);
 
 // Loads the program afresh (its data as stored in the program file), runs it
 // on `machine` until it ends and returns its exit status.

@@ -174,8 +174,8 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
 
 int check_message(const std::string& path) {
   std::vector<std::uint8_t> bytes = read_file(path);
-  const char* end = std::find(advert::message, advert::message + sizeof advert::message, '$');
-  std::vector<std::uint8_t> expected(advert::message, end);
+  const char* end = std::find(std::begin(advert::message), std::end(advert::message), '$');
+  std::vector<std::uint8_t> expected(std::cbegin(advert::message), end);
   if (bytes != expected) {
     std::size_t at = 0;
     while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;

@@ -1,0 +1,243 @@
+#include "frontends/message_file/message_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "charset/cp437.h"
+#include "platform/screen.h"
+
+namespace message_file {
+
+namespace {
+
+constexpr int last_row = screen::text_rows - 1;
+constexpr int full_row_start = 2;  // after CR LF
+constexpr int last_row_start = full_row_start + advert::message_full_rows * screen::text_columns;
+
+// Taken during static initialisation, before anything can load another text
+// into the program and run it.
+const Message stock_message = [] {
+  Message message;
+  std::copy(std::begin(advert::message), std::end(advert::message), message.begin());
+  return message;
+}();
+
+// A larger file cannot be a board's text: 30 rows of 80 characters take at
+// most 7,200 bytes of UTF-8 and trailing spaces.
+constexpr std::size_t longest_file = 1 << 20;
+
+constexpr const char* allowed_characters =
+    "allowed are code page 437's characters 20h to FFh (letters, accents, Greek, box drawing, shades, blocks) "
+    "but \"$\" and 7Fh";
+
+std::string hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+std::string code_point(char32_t c) { return "U+" + hex(c, 4); }
+
+// The names of the control characters a text editor may leave in a file.
+const char* control_name(char32_t c) {
+  switch (c) {
+    case 0x00: return "NUL";
+    case 0x07: return "bell";
+    case 0x08: return "backspace";
+    case 0x09: return "tab";
+    case 0x0B: return "vertical tab";
+    case 0x0C: return "form feed";
+    case 0x0D: return "carriage return";
+    case 0x1A: return "Ctrl+Z, end of file to DOS";
+    case 0x1B: return "escape, which a console with ANSI.SYS would act on";
+    case 0x7F: return "DEL";
+    default: return nullptr;
+  }
+}
+
+// The code page 437 byte of each character of 20h to FFh, by Unicode value.
+struct Entry {
+  char32_t unicode;
+  unsigned char byte;
+};
+const std::array<Entry, 256> by_unicode = [] {
+  std::array<Entry, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = {charset::cp437[byte], static_cast<unsigned char>(byte)};
+  std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
+  return table;
+}();
+
+// The byte of `c` in code page 437, or -1.
+int cp437_byte(char32_t c) {
+  const auto found = std::lower_bound(by_unicode.begin(), by_unicode.end(), c,
+                                      [](const Entry& entry, char32_t value) { return entry.unicode < value; });
+  return found != by_unicode.end() && found->unicode == c ? found->byte : -1;
+}
+
+// Decodes one UTF-8 character at the start of `bytes`: its value and length,
+// or length 0 where the bytes are not UTF-8 (overlong forms, surrogates and
+// values above U+10FFFF included).
+struct Decoded {
+  char32_t value = 0;
+  int length = 0;
+};
+Decoded decode(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  int length;
+  char32_t value;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return {};
+  }
+  if (bytes.size() < static_cast<std::size_t>(length)) return {};
+  for (int i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {};
+    value = value << 6 | (byte(i) & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+  return {value, length};
+}
+
+[[noreturn]] void refuse(const std::string& name, int line, int column, const std::string& what) {
+  throw Refused(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+}
+
+// Why character `c` cannot stand in the text, or an empty string.
+std::string fault(char32_t c) {
+  if (c == '$') return "\"$\" would end the DOS display string there; " + std::string(allowed_characters);
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    const char* name = control_name(c);
+    return "control character " + code_point(c) + (name ? std::string(" (") + name + ")" : "") +
+           "; a row holds printable characters and spaces only";
+  }
+  const int byte = cp437_byte(c);
+  if (byte < 0) return code_point(c) + " is not in code page 437; " + allowed_characters;
+  if (byte == 0x7F)
+    return code_point(c) + " is code page 437's 7Fh, the control character DEL; " + allowed_characters;
+  if (byte < 0x20)
+    return code_point(c) + " is code page 437's " + hex(byte, 2) +
+           "h, where the console's control characters lie; " + allowed_characters;
+  return {};
+}
+
+}  // namespace
+
+Message stock() { return stock_message; }
+
+Message parse(std::string_view bytes, const std::string& name) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+
+  // The rows in code page 437, filled up with spaces.
+  std::array<std::array<char, screen::text_columns>, screen::text_rows> cells;
+  for (auto& row : cells) row.fill(' ');
+
+  int line = 0;
+  while (!bytes.empty()) {
+    ++line;
+    std::size_t end = bytes.find('\n');
+    std::string_view text = bytes.substr(0, end);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    if (end != std::string_view::npos && text.ends_with('\r')) text.remove_suffix(1);
+    if (line > screen::text_rows)
+      refuse(name, line, 1,
+             "more than 30 lines; the screen has 30 rows, line 1 for row 0 (empty) to line 30 for row 29");
+
+    const int row = line - 1;
+    const int width = row == last_row ? advert::message_last_length : screen::text_columns;
+    std::string encoded;
+    for (int column = 1; !text.empty(); ++column) {
+      const Decoded c = decode(text);
+      if (c.length == 0)
+        refuse(name, line, column,
+               "invalid UTF-8 (byte " + hex(static_cast<unsigned char>(text[0]), 2) + "h); the text must be UTF-8");
+      if (const std::string why = fault(c.value); !why.empty()) refuse(name, line, column, why);
+      encoded += static_cast<char>(cp437_byte(c.value));
+      text.remove_prefix(c.length);
+    }
+    while (!encoded.empty() && encoded.back() == ' ') encoded.pop_back();
+
+    if (row == 0 && !encoded.empty())
+      refuse(name, line, static_cast<int>(encoded.find_first_not_of(' ')) + 1,
+             "the first line must be empty: row 0 stays blank (the message opens with CR LF there); "
+             "the text starts on line 2");
+    if (static_cast<int>(encoded.size()) > width)
+      refuse(name, line, width + 1,
+             row == last_row
+                 ? "line 30 has " + std::to_string(encoded.size()) +
+                       " characters; the last line takes at most 65 (row 29 ends at column 64, so the screen "
+                       "never scrolls)"
+                 : "line " + std::to_string(line) + " has " + std::to_string(encoded.size()) +
+                       " characters; lines 2 to 29 take at most 80");
+    std::copy(encoded.begin(), encoded.end(), cells[row].begin());
+  }
+
+  Message message;
+  auto out = message.begin();
+  *out++ = '\r';
+  *out++ = '\n';
+  for (int row = 1; row < last_row; ++row) out = std::copy(cells[row].begin(), cells[row].end(), out);
+  out = std::copy_n(cells[last_row].begin(), advert::message_last_length, out);
+  *out = '$';
+  return message;
+}
+
+Message read(const std::string& path) {
+  const bool standard_input = path == "-";
+  const std::string name = standard_input ? standard_input_name : path;
+  const auto cannot = [&](int error) -> Message {
+    throw Refused(name + ": cannot be read: " + std::strerror(error) +
+                  "; give a UTF-8 text file of at most 30 lines, or - for standard input");
+  };
+  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannot(errno);
+  struct Closer {
+    int fd;
+    bool own;
+    ~Closer() {
+      if (own) ::close(fd);
+    }
+  } closer{fd, !standard_input};
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return cannot(errno);
+  if (S_ISDIR(status.st_mode)) return cannot(EISDIR);
+
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return cannot(errno);
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > longest_file)
+      throw Refused(name + ": more than 1 MiB; a board's text is 30 lines of at most 80 characters");
+  }
+  return parse(bytes, name);
+}
+
+std::vector<std::string> rows(const Message& message) {
+  std::vector<std::string> lines(screen::text_rows);
+  for (int row = 1; row < screen::text_rows; ++row) {
+    const int start = row == last_row ? last_row_start : full_row_start + (row - 1) * screen::text_columns;
+    int length = row == last_row ? advert::message_last_length : screen::text_columns;
+    while (length > 0 && message[start + length - 1] == ' ') --length;
+    for (int i = 0; i < length; ++i) charset::append_utf8(lines[row], charset::cp437[static_cast<unsigned char>(message[start + i])]);
+  }
+  return lines;
+}
+
+}  // namespace message_file

@@ -1,0 +1,51 @@
+// A board's own text: a UTF-8 text file with one line per console row, as
+// advert-export -o FILE.txt writes the screen's text, laid out into the
+// message that the program prints.
+//
+// Line 1 is row 0 and stays empty (the message opens with CR LF there);
+// lines 2 to 29 are rows 1 to 28, at most 80 characters each; line 30 is
+// row 29, at most 65, so that the screen never scrolls. Fewer lines leave the
+// rows after them blank, trailing spaces do not count, LF or CR LF end a
+// line and a UTF-8 byte order mark is skipped. Every character must be one
+// of code page 437's 20h to FFh as the PC shows them, except "$", which
+// would end the display string there, and 7Fh, DEL.
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dressing/message.h"
+
+namespace message_file {
+
+// The message as the display-string call takes it: advert::message_length
+// (2,307) bytes and the "$".
+using Message = std::array<char, advert::message_length + 1>;
+
+// The program's own text (advert::message as the program file holds it).
+Message stock();
+
+// A refusal: what() is "FILE:LINE:COLUMN: what is wrong and what is allowed"
+// (at most three lines). A file that cannot be read at all is "FILE: why".
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The name the refusals give standard input.
+inline constexpr const char* standard_input_name = "(standard input)";
+
+// Reads and lays out the text file at `path` ("-" = standard input); throws
+// Refused.
+Message read(const std::string& path);
+
+// The same for bytes already read; `name` is what the refusals call the file.
+Message parse(std::string_view bytes, const std::string& name);
+
+// The screen's rows 0-29 of a laid-out message as UTF-8 lines (no trailing
+// spaces), as advert-export -o FILE.txt writes them.
+std::vector<std::string> rows(const Message& message);
+
+}  // namespace message_file
