@@ -1,0 +1,176 @@
+// A board's own text: the file's layout into the message and what the
+// screen shows of it, against the console font and a code chart of its own.
+#include "frontends/message_file/message_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/export/image_files.h"
+#include "frontends/export/screen_text.h"
+#include "platform/screen.h"
+#include "softpc/font/console_font.h"
+#include "softpc/frame_schedule.h"
+#include "softpc/program.h"
+
+namespace {
+
+using message_file::Message;
+
+// One character of a test text: as the file holds it and as code page 437's
+// chart gives its byte (IBM's chart, written out here).
+struct Char {
+  std::string utf8;
+  unsigned byte;
+};
+
+// Box drawing, shades and blocks, accented letters, Greek and signs.
+const Char box_tl{"\u2554", 0xC9}, box_h{"\u2550", 0xCD}, box_tr{"\u2557", 0xBB}, box_v{"\u2551", 0xBA},
+    box_bl{"\u255A", 0xC8}, box_br{"\u255D", 0xBC}, line_h{"\u2500", 0xC4}, line_v{"\u2502", 0xB3},
+    corner{"\u250C", 0xDA}, cross{"\u253C", 0xC5}, light{"\u2591", 0xB0}, medium{"\u2592", 0xB1},
+    dark{"\u2593", 0xB2}, full{"\u2588", 0xDB}, lower{"\u2584", 0xDC}, upper{"\u2580", 0xDF}, e_acute{"\u00E9", 0x82},
+    a_uml{"\u00E4", 0x84}, o_uml{"\u00F6", 0x94}, a_ring{"\u00C5", 0x8F}, u_uml{"\u00FC", 0x81},
+    c_cedil{"\u00C7", 0x80}, n_tilde{"\u00F1", 0xA4}, sharp_s{"\u00DF", 0xE1}, pi{"\u03C0", 0xE3},
+    sigma{"\u03A3", 0xE4}, omega{"\u03A9", 0xEA}, half{"\u00BD", 0xAB}, quarter{"\u00BC", 0xAC},
+    plus_minus{"\u00B1", 0xF1}, degree{"\u00B0", 0xF8}, pound{"\u00A3", 0x9C}, inf{"\u221E", 0xEC},
+    nbsp{"\u00A0", 0xFF};
+
+// A text row as characters; plain ASCII stands for itself.
+struct Row {
+  std::vector<Char> chars;
+
+  Row& text(const char* ascii) {
+    for (const char* c = ascii; *c; ++c) chars.push_back({std::string(1, *c), static_cast<unsigned char>(*c)});
+    return *this;
+  }
+  Row& put(const Char& c, int times = 1) {
+    chars.insert(chars.end(), times, c);
+    return *this;
+  }
+};
+
+// Rows 1 to 29 of a board: a framed title, shades, letters, a full row of
+// 80 and a last row of 65.
+std::vector<Row> board() {
+  std::vector<Row> rows(30);
+  rows[1].text(" ").put(box_tl).put(box_h, 76).put(box_tr);
+  rows[2].text(" ").put(box_v).text(" Caf").put(e_acute).text(" M").put(o_uml).text("rk").put(a_uml).put(a_ring);
+  rows[2].text(" ").put(u_uml).put(c_cedil).put(n_tilde).put(sharp_s).text(" ").put(pi).put(sigma).put(omega);
+  rows[2].text(" ").put(half).put(quarter).put(plus_minus).put(degree).put(pound).put(inf).put(nbsp).put(box_v);
+  rows[3].text(" ").put(box_bl).put(box_h, 76).put(box_br);
+  rows[5].text(" ").put(light, 10).put(medium, 10).put(dark, 10).put(full, 10).put(lower, 5).put(upper, 5);
+  rows[6].text(" ").put(corner).put(line_h, 3).put(cross).put(line_v);
+  // 80 characters: the console's wrap carries on to row 8 by itself.
+  for (int i = 0; i < 8; ++i) rows[7].text("0123456789");
+  rows[8].text("!\"#%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+  rows[28].put(full, 80);
+  rows[29].text("            >>>").put(medium, 47).text("<<<");
+  return rows;
+}
+
+// The file's text: one line per row, row 0 empty.
+std::string file_of(const std::vector<Row>& rows, const char* line_end = "\n") {
+  std::string text;
+  for (const Row& row : rows) {
+    for (const Char& c : row.chars) text += c.utf8;
+    text += line_end;
+  }
+  return text;
+}
+
+// What each screen cell must hold: the chart's bytes, blanks after the text.
+std::vector<std::vector<unsigned>> cells_of(const std::vector<Row>& rows) {
+  std::vector<std::vector<unsigned>> cells(screen::text_rows, std::vector<unsigned>(screen::text_columns, ' '));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].chars.size(); ++c) cells[r][c] = rows[r].chars[c].byte;
+  return cells;
+}
+
+// Runs the program with `message` loaded to frame `frame` and hands over the
+// machine; the stock text is loaded again afterwards.
+template <typename Look>
+void run_with(const Message& message, std::int64_t frame, Look look) {
+  pc::load_message(message);
+  pc::run_headless(frame, frame, [&](std::int64_t, const pc::Machine& machine) { look(machine); });
+  pc::load_message(message_file::stock());
+}
+
+TEST(MessageFile, ShowsEachCharacterInTheConsoleFont) {
+  const std::vector<Row> rows = board();
+  const std::vector<std::vector<unsigned>> cells = cells_of(rows);
+  ASSERT_EQ(rows[7].chars.size(), 80u);
+  ASSERT_EQ(rows[29].chars.size(), 65u);
+  run_with(message_file::parse(file_of(rows), "board.txt"), 0, [&](const pc::Machine& machine) {
+    std::vector<std::uint8_t> values(screen::pixels);
+    exporter::screen_values(machine, values.data());
+    int wrong = 0;
+    for (int r = 0; r < screen::text_rows; ++r)
+      for (int c = 0; c < screen::text_columns; ++c)
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 8; ++x) {
+            const bool ink = pc::console_font[cells[r][c]][y] & (0x80 >> x);
+            const int value = values[(r * 16 + y) * screen::width + c * 8 + x] & 7;
+            if (value != (ink ? 7 : 0) && ++wrong <= 5)
+              ADD_FAILURE() << "row " << r << " column " << c << " (byte " << cells[r][c] << "), glyph pixel " << x
+                            << "," << y << " is " << value;
+          }
+    EXPECT_EQ(wrong, 0);
+  });
+}
+
+TEST(MessageFile, RoundTripsThroughTheScreensText) {
+  const std::string file = file_of(board());
+  const Message message = message_file::parse(file, "board.txt");
+  std::string rows_text;
+  for (const std::string& line : message_file::rows(message)) rows_text += line + "\n";
+  EXPECT_EQ(rows_text, file);
+  run_with(message, 300, [&](const pc::Machine& machine) { EXPECT_EQ(exporter::screen_text(machine), file); });
+  EXPECT_EQ(message_file::parse(rows_text, "again.txt"), message);
+}
+
+TEST(MessageFile, StockTextRoundTrips) {
+  // Whatever ran before, the stock text is the program file's own.
+  run_with(message_file::parse(file_of(board()), "board.txt"), 0, [](const pc::Machine&) {});
+  const Message stock = message_file::stock();
+  EXPECT_EQ(message_file::rows(stock)[29], "            >>> Palvelemme: PC, Amiga, C-64, Atari ST ja MSX! <<<");
+  std::string text;
+  for (const std::string& line : message_file::rows(stock)) text += line + "\n";
+  EXPECT_EQ(message_file::parse(text, "stock.txt"), stock);
+  run_with(stock, 0, [&](const pc::Machine& machine) { EXPECT_EQ(exporter::screen_text(machine), text); });
+}
+
+TEST(MessageFile, LineEndsAndByteOrderMarkDoNotCount) {
+  const std::string lf = file_of(board());
+  const Message expected = message_file::parse(lf, "lf.txt");
+  const std::string crlf = file_of(board(), "\r\n");
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& variant : {crlf, bom + lf, bom + crlf, lf.substr(0, lf.size() - 1)})
+    EXPECT_EQ(message_file::parse(variant, "variant.txt"), expected) << variant.substr(0, 8);
+}
+
+TEST(MessageFile, LaysOutShortLinesAndFewerRows) {
+  struct Case {
+    std::string file;
+    std::string row_1, row_29;  // as the layout holds them, spaces filled in
+  };
+  const std::string blank(80, ' ');
+  const Case cases[] = {
+      {"", blank, std::string(65, ' ')},
+      {"\n", blank, std::string(65, ' ')},
+      {"   \n Hei", " Hei" + std::string(76, ' '), std::string(65, ' ')},
+      {"\n" + std::string(80, 'x') + "      \n", std::string(80, 'x'), std::string(65, ' ')},
+      {std::string(29, '\n') + std::string(65, 'y') + "   ", blank, std::string(65, 'y')},
+  };
+  for (const Case& c : cases) {
+    const Message message = message_file::parse(c.file, "short.txt");
+    const std::string text(message.data(), message.size());
+    EXPECT_EQ(text.substr(0, 2), "\r\n");
+    EXPECT_EQ(text.substr(2, 80), c.row_1) << c.file;
+    EXPECT_EQ(text.substr(2 + 27 * 80, 80), blank) << c.file;
+    EXPECT_EQ(text.substr(2 + 28 * 80), c.row_29 + "$") << c.file;
+  }
+}
+
+}  // namespace
