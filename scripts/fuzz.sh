@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the software PC's fuzzer (clang and libFuzzer, in a build of its own)
-# and runs it from the committed seed corpus for a bounded time.
+# Builds the fuzzers (clang and libFuzzer, in a build of its own) and runs each
+# from its committed seed corpus for a bounded time: the software PC's for
+# SECONDS, the board text file reader's for a third of that.
 #   scripts/fuzz.sh [SECONDS] [more libFuzzer options]
 # SECONDS 0 runs without a time limit, e.g. scripts/fuzz.sh 0 -runs=10000000.
 # New inputs it finds go to a temporary folder; an input that breaks the
-# machine is kept in the build folder as crash-* and the script fails.
+# machine is kept in the build folder as TARGET-crash-* and the script fails.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -17,9 +18,16 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 [[ -f "$build/build.ninja" ]] || cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$build" --target softpc_fuzz
+cmake --build "$build" --target softpc_fuzz message_file_fuzz
 
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
-"$build/softpc_fuzz" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$root/$build/" \
-  "$@" "$found" tests/fuzz/corpus
+# fuzz TARGET SECONDS CORPUS
+fuzz() {
+  mkdir -p "$found/$1"
+  "$build/$1" -max_total_time="$2" -print_final_stats=1 -artifact_prefix="$root/$build/$1-" \
+    "${options[@]}" "$found/$1" "$3"
+}
+options=("$@")
+fuzz softpc_fuzz "$seconds" tests/fuzz/corpus
+fuzz message_file_fuzz $((seconds / 3)) tests/fuzz/message_file_corpus

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "softpc/font/console_font.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/program.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -170,6 +172,90 @@ TEST(MessageFile, LaysOutShortLinesAndFewerRows) {
     EXPECT_EQ(text.substr(2, 80), c.row_1) << c.file;
     EXPECT_EQ(text.substr(2 + 27 * 80, 80), blank) << c.file;
     EXPECT_EQ(text.substr(2 + 28 * 80), c.row_29 + "$") << c.file;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bad file, where the refusal points and a word of what it says.
+struct Bad {
+  const char* name;
+  std::string bytes;
+  int line, column;
+  const char* says;
+};
+
+const std::string last_line = std::string(29, '\n');
+
+std::string repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+const Bad bad_files[] = {
+    {"dollar", "\n Price 5$ a month\n", 2, 9, "\"$\""},
+    {"dollar_in_last_row", last_line + "   $", 30, 4, "\"$\""},
+    {"euro", "\n 5 \u20AC\n", 2, 4, "U+20AC is not in code page 437"},
+    {"tab", "\n a\tb\n", 2, 3, "U+0009 (tab)"},
+    {"escape", "\n \x1B[31mred\n", 2, 2, "U+001B (escape"},
+    {"nul", std::string("\n a\0b\n", 6), 2, 3, "U+0000"},
+    {"lone_carriage_return", "\n a\rb\n", 2, 3, "U+000D"},
+    {"ctrl_z", "\n a\x1A", 2, 3, "U+001A"},
+    {"del", "\n a\x7F\n", 2, 3, "U+007F (DEL)"},
+    {"del_glyph", "\n \u2302\n", 2, 2, "U+2302 is code page 437's 7Fh"},
+    {"c1_control", "\n \u0085\n", 2, 2, "U+0085"},
+    {"smiley_below_20h", "\n \u263A\n", 2, 2, "U+263A is code page 437's 01h"},
+    {"byte_order_mark_inside", "\n \uFEFF\n", 2, 2, "U+FEFF"},
+    {"latin_1_not_utf_8", "\n Ty\xF6t\xE4\n", 2, 4, "invalid UTF-8 (byte F6h)"},
+    {"cut_short", "\n ab\xE2\x94", 2, 4, "invalid UTF-8"},
+    {"overlong", "\n \xC0\xAF\n", 2, 2, "invalid UTF-8"},
+    {"surrogate", "\n \xED\xA0\x80\n", 2, 2, "invalid UTF-8"},
+    {"continuation_alone", "\n \x80\n", 2, 2, "invalid UTF-8"},
+    {"first_line", "Toverit!\n", 1, 1, "the first line must be empty"},
+    {"first_line_indented", "   x\n", 1, 4, "the first line must be empty"},
+    {"row_of_81", "\n" + std::string(81, 'x') + "\n", 2, 81, "at most 80"},
+    {"row_of_81_accented", "\n" + repeated("\u00E4", 81), 2, 81, "at most 80"},
+    {"last_row_of_66", last_line + std::string(66, 'x'), 30, 66, "at most 65"},
+    {"thirty_one_lines", last_line + "\n\n", 31, 1, "more than 30 lines"},
+    {"thirty_one_lines_of_text", last_line + "x\nx", 31, 1, "more than 30 lines"},
+};
+
+class BadFile : public testing::TestWithParam<Bad> {};
+
+TEST_P(BadFile, IsRefusedAtItsLineAndColumn) {
+  const Bad& bad = GetParam();
+  try {
+    message_file::parse(bad.bytes, "board.txt");
+    FAIL() << "accepted";
+  } catch (const message_file::Refused& refused) {
+    const std::string what = refused.what();
+    const std::string place = "board.txt:" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": ";
+    EXPECT_EQ(what.substr(0, place.size()), place) << what;
+    EXPECT_NE(what.find(bad.says), std::string::npos) << what;
+    EXPECT_LE(std::count(what.begin(), what.end(), '\n'), 2) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFile, testing::ValuesIn(bad_files),
+                         [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(MessageFile, FileThatCannotBeReadIsRefusedByName) {
+  ScratchFolder scratch("message-file");
+  const std::string missing = scratch.path + "/missing.txt";
+  for (const auto& [path, says] : {std::pair{missing, "No such file or directory"}, {scratch.path, "Is a directory"}}) {
+    try {
+      message_file::read(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const message_file::Refused& refused) {
+      EXPECT_EQ(std::string(refused.what()).find(path + ": cannot be read: " + says), 0u) << refused.what();
+    }
   }
 }
 

@@ -33,7 +33,7 @@ const Message stock_message = [] {
 constexpr std::size_t longest_file = 1 << 20;
 
 constexpr const char* allowed_characters =
-    "allowed are code page 437's characters 20h to FFh (letters, accents, Greek, box drawing, shades, blocks) "
+    "the text takes code page 437's characters 20h to FFh (letters, accents, Greek, box drawing, shades, blocks) "
     "but \"$\" and 7Fh";
 
 std::string hex(unsigned value, int digits) {
