@@ -1,7 +1,6 @@
 // advert-export's animated WebP read back with libwebp's demuxer and
 // animation decoder: the GIF's frames and delays, without loss, forever.
 #include <gtest/gtest.h>
-#include <webp/demux.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,51 +12,11 @@
 #include "tests/support/export_run.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/webp_reading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct WebpAnimation {
-  int width = 0, height = 0;
-  int loop_count = -1;
-  std::vector<int> durations_ms;
-  std::vector<std::vector<std::uint32_t>> canvases;  // 0xFFRRGGBB after each frame
-};
-
-WebpAnimation read_webp(const std::string& path) {
-  const std::string bytes = command_run::slurp(path);
-  WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-  WebpAnimation animation;
-  WebPDemuxer* demuxer = WebPDemux(&data);
-  if (!demuxer) throw std::runtime_error("not a WebP file: " + path);
-  animation.width = static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_WIDTH));
-  animation.height = static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_HEIGHT));
-  animation.loop_count = static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_LOOP_COUNT));
-  WebPIterator frame;
-  if (WebPDemuxGetFrame(demuxer, 1, &frame)) {
-    do animation.durations_ms.push_back(frame.duration);
-    while (WebPDemuxNextFrame(&frame));
-    WebPDemuxReleaseIterator(&frame);
-  }
-  WebPDemuxDelete(demuxer);
-
-  WebPAnimDecoderOptions options;
-  WebPAnimDecoderOptionsInit(&options);
-  options.color_mode = MODE_BGRA;  // in memory: B, G, R, A = 0xAARRGGBB on a little-endian host
-  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-  if (!decoder) throw std::runtime_error("cannot decode " + path);
-  while (WebPAnimDecoderHasMoreFrames(decoder)) {
-    std::uint8_t* pixels = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder, &pixels, &timestamp)) break;
-    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(animation.width) * animation.height);
-    std::memcpy(canvas.data(), pixels, canvas.size() * 4);
-    animation.canvases.push_back(std::move(canvas));
-  }
-  WebPAnimDecoderDelete(decoder);
-  return animation;
-}
 
 TEST(WebpExport, TheGifsFramesAndDelaysWithoutLossForever) {
   ScratchFolder scratch("webp_export");
@@ -66,7 +25,7 @@ TEST(WebpExport, TheGifsFramesAndDelaysWithoutLossForever) {
   for (const char* range : {"0-300", "2200-2400"}) {
     ASSERT_EQ(export_run::run_export({"--frames", range, "-o", (dir / "a.webp").string()}, dir).status, 0);
     ASSERT_EQ(export_run::run_export({"--frames", range, "-o", (dir / "a.gif").string()}, dir).status, 0);
-    const WebpAnimation webp = read_webp((dir / "a.webp").string());
+    const webp_reading::Animation webp = webp_reading::read((dir / "a.webp").string());
     std::set<int> all;
     for (int i = 0; i < 150; ++i) all.insert(i);
     const gif_reading::Animation gif = gif_reading::read((dir / "a.gif").string(), all);
@@ -88,7 +47,7 @@ TEST(WebpExport, ScaleDrawsEachPixelAsASquare) {
   const fs::path dir = scratch.path;
   ASSERT_EQ(
       export_run::run_export({"--frames", "500-505", "--scale", "3", "-o", (dir / "a.webp").string()}, dir).status, 0);
-  const WebpAnimation webp = read_webp((dir / "a.webp").string());
+  const webp_reading::Animation webp = webp_reading::read((dir / "a.webp").string());
   ASSERT_EQ(webp.canvases.size(), 3u);
   EXPECT_EQ(webp.width, 1920);
   const auto screens = export_run::stills({500, 504});
