@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "softpc/font/console_font.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/program.h"
+#include "tests/support/export_run.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -31,13 +35,12 @@ struct Char {
 // Box drawing, shades and blocks, accented letters, Greek and signs.
 const Char box_tl{"\u2554", 0xC9}, box_h{"\u2550", 0xCD}, box_tr{"\u2557", 0xBB}, box_v{"\u2551", 0xBA},
     box_bl{"\u255A", 0xC8}, box_br{"\u255D", 0xBC}, line_h{"\u2500", 0xC4}, line_v{"\u2502", 0xB3},
-    corner{"\u250C", 0xDA}, cross{"\u253C", 0xC5}, light{"\u2591", 0xB0}, medium{"\u2592", 0xB1},
-    dark{"\u2593", 0xB2}, full{"\u2588", 0xDB}, lower{"\u2584", 0xDC}, upper{"\u2580", 0xDF}, e_acute{"\u00E9", 0x82},
-    a_uml{"\u00E4", 0x84}, o_uml{"\u00F6", 0x94}, a_ring{"\u00C5", 0x8F}, u_uml{"\u00FC", 0x81},
-    c_cedil{"\u00C7", 0x80}, n_tilde{"\u00F1", 0xA4}, sharp_s{"\u00DF", 0xE1}, pi{"\u03C0", 0xE3},
-    sigma{"\u03A3", 0xE4}, omega{"\u03A9", 0xEA}, half{"\u00BD", 0xAB}, quarter{"\u00BC", 0xAC},
-    plus_minus{"\u00B1", 0xF1}, degree{"\u00B0", 0xF8}, pound{"\u00A3", 0x9C}, inf{"\u221E", 0xEC},
-    nbsp{"\u00A0", 0xFF};
+    corner{"\u250C", 0xDA}, cross{"\u253C", 0xC5}, light{"\u2591", 0xB0}, medium{"\u2592", 0xB1}, dark{"\u2593", 0xB2},
+    full{"\u2588", 0xDB}, lower{"\u2584", 0xDC}, upper{"\u2580", 0xDF}, e_acute{"\u00E9", 0x82}, a_uml{"\u00E4", 0x84},
+    o_uml{"\u00F6", 0x94}, a_ring{"\u00C5", 0x8F}, u_uml{"\u00FC", 0x81}, c_cedil{"\u00C7", 0x80},
+    n_tilde{"\u00F1", 0xA4}, sharp_s{"\u00DF", 0xE1}, pi{"\u03C0", 0xE3}, sigma{"\u03A3", 0xE4}, omega{"\u03A9", 0xEA},
+    half{"\u00BD", 0xAB}, quarter{"\u00BC", 0xAC}, plus_minus{"\u00B1", 0xF1}, degree{"\u00B0", 0xF8},
+    pound{"\u00A3", 0x9C}, inf{"\u221E", 0xEC}, nbsp{"\u00A0", 0xFF};
 
 // A text row as characters; plain ASCII stands for itself.
 struct Row {
@@ -223,20 +226,53 @@ const Bad bad_files[] = {
     {"thirty_one_lines_of_text", last_line + "x\nx", 31, 1, "more than 30 lines"},
 };
 
+// The refusal of the file at `path`, as both programs must print it.
+std::string refusal_of(const std::string& path) {
+  try {
+    message_file::read(path);
+  } catch (const message_file::Refused& refused) {
+    return refused.what();
+  }
+  return "";
+}
+
+// Both programs refuse the file at `path` with `refusal` alone, exit status
+// 1, before anything else: advert-export leaves its output as it was, or
+// absent, and advert needs no display to say so.
+void expect_programs_refuse(const std::string& path, const std::string& refusal, const ScratchFolder& scratch) {
+  const std::string kept = scratch.path + "/kept.txt", absent = scratch.path + "/absent.png";
+  std::ofstream(kept) << "an earlier export\n";
+  const std::vector<std::string> names_before = files::names_in(scratch.path);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--message", path, "-o", kept},
+        {"--message", path, "--frame", "0", "-o", absent},
+        {"--frames", "0-3", "--message=" + path, "-o", scratch.path + "/absent.gif"}}) {
+    const command_run::Outcome outcome = export_run::run_export(args, scratch.path);
+    EXPECT_EQ(outcome.status, 1) << args[args.size() - 1];
+    EXPECT_EQ(outcome.err, refusal + "\n");
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(command_run::slurp(kept), "an earlier export\n");
+  EXPECT_EQ(files::names_in(scratch.path), names_before);
+  const command_run::Outcome window =
+      command_run::run({ADVERT_PATH, "--message", path}, scratch.path, "env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_EQ(window.status, 1);
+  EXPECT_EQ(window.err, refusal + "\n");
+}
+
 class BadFile : public testing::TestWithParam<Bad> {};
 
 TEST_P(BadFile, IsRefusedAtItsLineAndColumn) {
   const Bad& bad = GetParam();
-  try {
-    message_file::parse(bad.bytes, "board.txt");
-    FAIL() << "accepted";
-  } catch (const message_file::Refused& refused) {
-    const std::string what = refused.what();
-    const std::string place = "board.txt:" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": ";
-    EXPECT_EQ(what.substr(0, place.size()), place) << what;
-    EXPECT_NE(what.find(bad.says), std::string::npos) << what;
-    EXPECT_LE(std::count(what.begin(), what.end(), '\n'), 2) << what;
-  }
+  ScratchFolder scratch("bad-board");
+  const std::string path = scratch.path + "/board.txt";
+  std::ofstream(path, std::ios::binary) << bad.bytes;
+  const std::string what = refusal_of(path);
+  const std::string place = path + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": ";
+  ASSERT_EQ(what.substr(0, place.size()), place) << what;
+  EXPECT_NE(what.find(bad.says), std::string::npos) << what;
+  EXPECT_LE(std::count(what.begin(), what.end(), '\n'), 2) << what;
+  expect_programs_refuse(path, what, scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFile, testing::ValuesIn(bad_files),
@@ -248,14 +284,12 @@ namespace {
 
 TEST(MessageFile, FileThatCannotBeReadIsRefusedByName) {
   ScratchFolder scratch("message-file");
-  const std::string missing = scratch.path + "/missing.txt";
-  for (const auto& [path, says] : {std::pair{missing, "No such file or directory"}, {scratch.path, "Is a directory"}}) {
-    try {
-      message_file::read(path);
-      ADD_FAILURE() << path << " was read";
-    } catch (const message_file::Refused& refused) {
-      EXPECT_EQ(std::string(refused.what()).find(path + ": cannot be read: " + says), 0u) << refused.what();
-    }
+  const std::string missing = scratch.path + "/missing.txt", folder = scratch.path + "/folder";
+  std::filesystem::create_directory(folder);
+  for (const auto& [path, says] : {std::pair{missing, "No such file or directory"}, {folder, "Is a directory"}}) {
+    const std::string what = refusal_of(path);
+    EXPECT_EQ(what.find(path + ": cannot be read: " + says), 0u) << what;
+    expect_programs_refuse(path, what, scratch);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "frontends/export/progress.h"
 #include "frontends/export/screen_text.h"
 #include "frontends/export/webp_writer.h"
+#include "frontends/message_file/message_file.h"
 #include "frontends/process/process.h"
 #include "frontends/version/version.h"
 #include "frontends/video/video_writer.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     std::fputs("advert-export: standard output is a terminal: send it to a file or a pipe\n", stderr);
     return 2;
   }
+  if (options.message && !message_file::load(*options.message)) return 1;
 
   try {
     const int scale = options.scale;

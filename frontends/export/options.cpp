@@ -148,6 +148,7 @@ struct Given {
   bool lossless = false;
   std::optional<std::string> output;
   const FormatRow* format = nullptr;  // --format's
+  std::optional<std::string> message;
 };
 
 // In --help, {name} stands for a fact named in the code; see usage_text.
@@ -215,6 +216,15 @@ constexpr cli::Row<Given> options[] = {
        if (given.output) throw UsageError("-o is given twice: one output a run");
        if (*value == '\0') throw UsageError("-o needs a file name");
        given.output = value;
+     }},
+    {{"message", 0, "FILE",
+      "a board's own text: a UTF-8 file of the screen's rows,\n"
+      "as -o FILE.txt writes them (- reads standard input)",
+      false},
+     [](Given& given, const char* value) {
+       if (given.message) throw UsageError("--message is given twice");
+       if (*value == '\0') throw UsageError("--message needs a file name");
+       given.message = value;
      }},
     {{"help", 'h', nullptr, "this text", true},
      [](Given& given, const char*) { given.action = ExportOptions::Action::help; }},
@@ -292,14 +302,15 @@ ExportOptions parse_options(int argc, char* const* argv) {
   chosen.animated = given.animated;
   chosen.scale = given.scale.value_or(is_video(format.format) ? video_scale : 1);
   chosen.lossless = given.lossless;
+  chosen.message = given.message;
   return chosen;
 }
 
 std::string usage_text() {
   std::string text =
       "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K]\n"
-      "                     [--lossless] [--format FMT] -o FILE\n"
-      "       advert-export -o FILE.txt\n"
+      "                     [--lossless] [--format FMT] [--message FILE] -o FILE\n"
+      "       advert-export [--message FILE] -o FILE.txt\n"
       "       advert-export --help | --version\n"
       "\n"
       "Runs the advertisement headless and writes what was on the screen to FILE,\n"
@@ -318,6 +329,8 @@ std::string usage_text() {
   text += "\noptions:\n" + cli::describe(cli::options_of(options)) +
           "\n"
           "An option's value may also follow it after '=': --frame=300, --scale=2.\n"
+          "A --message file that breaks the layout is refused as FILE:LINE:COLUMN: and\n"
+          "why, one that cannot be read as FILE: and why; nothing is written then.\n"
           "From frame {loop_first} on the picture repeats every {loop_period} frames, so any frame,\n"
           "however late, is written at once.\n";
   const std::int64_t loop_cs = elapsed_cs(loop_period);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace exporter {
@@ -26,8 +27,9 @@ struct ExportOptions {
   Format format = Format::png;
   int scale = 1;
   bool lossless = false;
-  std::string output;     // "-": standard output
-  NumberedName numbered;  // the output's name, for Format::png_series
+  std::string output;                  // "-": standard output
+  std::optional<std::string> message;  // a board's own text file; "-" is standard input
+  NumberedName numbered;               // the output's name, for Format::png_series
 };
 
 // Reads advert-export's command line: the options, checked against each

@@ -11,6 +11,7 @@
 
 #include "charset/cp437.h"
 #include "platform/screen.h"
+#include "softpc/program.h"
 
 namespace message_file {
 
@@ -47,17 +48,28 @@ std::string code_point(char32_t c) { return "U+" + hex(c, 4); }
 // The names of the control characters a text editor may leave in a file.
 const char* control_name(char32_t c) {
   switch (c) {
-    case 0x00: return "NUL";
-    case 0x07: return "bell";
-    case 0x08: return "backspace";
-    case 0x09: return "tab";
-    case 0x0B: return "vertical tab";
-    case 0x0C: return "form feed";
-    case 0x0D: return "carriage return";
-    case 0x1A: return "Ctrl+Z, end of file to DOS";
-    case 0x1B: return "escape, which a console with ANSI.SYS would act on";
-    case 0x7F: return "DEL";
-    default: return nullptr;
+    case 0x00:
+      return "NUL";
+    case 0x07:
+      return "bell";
+    case 0x08:
+      return "backspace";
+    case 0x09:
+      return "tab";
+    case 0x0B:
+      return "vertical tab";
+    case 0x0C:
+      return "form feed";
+    case 0x0D:
+      return "carriage return";
+    case 0x1A:
+      return "Ctrl+Z, end of file to DOS";
+    case 0x1B:
+      return "escape, which a console with ANSI.SYS would act on";
+    case 0x7F:
+      return "DEL";
+    default:
+      return nullptr;
   }
 }
 
@@ -126,11 +138,10 @@ std::string fault(char32_t c) {
   }
   const int byte = cp437_byte(c);
   if (byte < 0) return code_point(c) + " is not in code page 437; " + allowed_characters;
-  if (byte == 0x7F)
-    return code_point(c) + " is code page 437's 7Fh, the control character DEL; " + allowed_characters;
+  if (byte == 0x7F) return code_point(c) + " is code page 437's 7Fh, the control character DEL; " + allowed_characters;
   if (byte < 0x20)
-    return code_point(c) + " is code page 437's " + hex(byte, 2) +
-           "h, where the console's control characters lie; " + allowed_characters;
+    return code_point(c) + " is code page 437's " + hex(byte, 2) + "h, where the console's control characters lie; " +
+           allowed_characters;
   return {};
 }
 
@@ -229,13 +240,24 @@ Message read(const std::string& path) {
   return parse(bytes, name);
 }
 
+bool load(const std::string& path) {
+  try {
+    pc::load_message(read(path));
+    return true;
+  } catch (const Refused& refused) {
+    std::fprintf(stderr, "%s\n", refused.what());
+    return false;
+  }
+}
+
 std::vector<std::string> rows(const Message& message) {
   std::vector<std::string> lines(screen::text_rows);
   for (int row = 1; row < screen::text_rows; ++row) {
     const int start = row == last_row ? last_row_start : full_row_start + (row - 1) * screen::text_columns;
     int length = row == last_row ? advert::message_last_length : screen::text_columns;
     while (length > 0 && message[start + length - 1] == ' ') --length;
-    for (int i = 0; i < length; ++i) charset::append_utf8(lines[row], charset::cp437[static_cast<unsigned char>(message[start + i])]);
+    for (int i = 0; i < length; ++i)
+      charset::append_utf8(lines[row], charset::cp437[static_cast<unsigned char>(message[start + i])]);
   }
   return lines;
 }

@@ -48,4 +48,9 @@ Message parse(std::string_view bytes, const std::string& name);
 // spaces), as advert-export -o FILE.txt writes them.
 std::vector<std::string> rows(const Message& message);
 
+// Reads the text file at `path` and loads it into the software PC's program
+// for every run after it (pc::load_message). Refused, it prints the refusal
+// on standard error, as the programs report it, and is false.
+bool load(const std::string& path);
+
 }  // namespace message_file

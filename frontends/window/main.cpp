@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontends/cli/command_line.h"
+#include "frontends/message_file/message_file.h"
 #include "frontends/process/process.h"
 #include "frontends/version/version.h"
 #include "frontends/window/options.h"
@@ -45,5 +46,6 @@ int main(int argc, char** argv) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (line.action == windowed::CommandLine::Action::version) return version::print("advert");
+  if (line.message && !message_file::load(*line.message)) return 1;
   return windowed::run();
 }

@@ -7,6 +7,16 @@ namespace windowed {
 namespace {
 
 constexpr cli::Row<CommandLine> options[] = {
+    {{"message", 0, "FILE",
+      "show a board's own text: a UTF-8 file of the screen's\n"
+      "rows, as advert-export writes the stock one to a .txt\n"
+      "file (- reads standard input)",
+      false},
+     [](CommandLine& line, const char* value) {
+       if (line.message) throw cli::UsageError("--message is given twice");
+       if (*value == '\0') throw cli::UsageError("--message needs a file name");
+       line.message = value;
+     }},
     {{"help", 'h', nullptr, "this text", true},
      [](CommandLine& line, const char*) { line.action = CommandLine::Action::help; }},
     {{"version", 0, nullptr, "the program's version", true},
@@ -33,6 +43,9 @@ std::string help_text() {
          "\n"
          "With standard output a regular file or a pipe, the text goes there instead\n"
          "(in code page 437) and the screen shows the bands alone.\n"
+         "\n"
+         "A --message file that breaks the layout is refused as FILE:LINE:COLUMN: and\n"
+         "why, one that cannot be read as FILE: and why, with exit status 1.\n"
          "\n"
          "options:\n" +
          cli::describe(cli::options_of(options));

@@ -1,6 +1,7 @@
 // advert's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace windowed {
@@ -8,10 +9,11 @@ namespace windowed {
 struct CommandLine {
   enum class Action { run, help, version };
   Action action = Action::run;
+  std::optional<std::string> message;  // a board's own text file; "-" is standard input
 };
 
 // The line that a usage error and --help print.
-inline constexpr const char* usage_line = "usage: advert [--help | --version]\n";
+inline constexpr const char* usage_line = "usage: advert [--message FILE | --help | --version]\n";
 
 // Reads advert's command line. Long options may be given with one dash
 // too (-help), as X programs take them. Throws cli::UsageError.

@@ -25,7 +25,8 @@ void check_layout(const message_file::Message& message) {
   if (message[advert::message_length] != '$') fail("the message does not end with $");
   for (int i = 2; i < advert::message_length; ++i) {
     const unsigned byte = static_cast<unsigned char>(message[i]);
-    if (byte < 0x20 || byte == 0x7F || byte == '$') fail("a byte the console would not print as it stands at", std::to_string(i));
+    if (byte < 0x20 || byte == 0x7F || byte == '$')
+      fail("a byte the console would not print as it stands at", std::to_string(i));
   }
   std::string text;
   for (const std::string& row : message_file::rows(message)) text += row + "\n";

@@ -32,7 +32,8 @@ expected_files() {
   printf '%s\n' "$bin/advert" "$bin/advert-export" \
     "share/man/man6/advert.6$man" "share/man/man1/advert-export.1$man" \
     "share/applications/$entry.desktop" "share/metainfo/$entry.metainfo.xml" \
-    share/bash-completion/completions/advert-export share/doc/advert/copyright
+    share/bash-completion/completions/advert share/bash-completion/completions/advert-export \
+    share/doc/advert/copyright
   for size in 16 22 24 32 48 64 128 256 512; do echo "share/icons/hicolor/${size}x$size/apps/advert.png"; done
   [[ $with_dos == 1 ]] && echo share/advert/ADVERT.COM
   [[ -f $web_page ]] && echo share/advert/advert.html
@@ -135,7 +136,7 @@ case $case_name in
       grep -qF "\"advert $version\"" "$prefix/$page" || fail "$page does not name version $version"
     done
     # Every option that a program's --help names heads an entry of its
-    # manual page's OPTIONS, and advert-export's are offered by its completion.
+    # manual page's OPTIONS, and each program's are offered by its completion.
     options() { "$1" --help | grep -oE -- '(^|[[:space:]([|,])--?[a-z][a-z0-9-]*' | tr -d ' \t([|,' | sort -u; }
     for page in advert.6 advert-export.1; do
       name=${page%.*}
@@ -157,10 +158,19 @@ case $case_name in
       tr '\n' ' ' | tr -s ' ' | grep -oE "$loop")
     [[ -n $from_help && $from_help == "$from_page" ]] ||
       fail "the manual page says '$from_page' of the loop, --help '$from_help'"
-    offered=$(PATH=$prefix/bin:$PATH bash -c 'source "$1"; COMP_WORDS=(advert-export -); COMP_CWORD=1
-      _advert_export; printf "%s\n" "${COMPREPLY[@]}"' sh "$prefix/share/bash-completion/completions/advert-export")
-    for option in $(options "$prefix/bin/advert-export"); do
-      grep -qxF -- "$option" <<<"$offered" || fail "the completion does not offer $option"
+    for name in advert advert-export; do
+      offered=$(PATH=$prefix/bin:$PATH bash -c 'source "$1"; COMP_WORDS=("$2" -); COMP_CWORD=1
+        "_${2//-/_}"; printf "%s\n" "${COMPREPLY[@]}"' sh "$prefix/share/bash-completion/completions/$name" "$name")
+      for option in $(options "$prefix/bin/$name"); do
+        grep -qxF -- "$option" <<<"$offered" || fail "$name's completion does not offer $option"
+      done
+    done
+    # --message completes to the text files and folders.
+    touch "$work/board.txt" "$work/board.png"
+    for name in advert advert-export; do
+      texts=$(cd "$work" && PATH=$prefix/bin:$PATH bash -c 'source "$1"; COMP_WORDS=("$2" --message bo); COMP_CWORD=2
+        "_${2//-/_}"; echo "${COMPREPLY[*]}"' sh "$prefix/share/bash-completion/completions/$name" "$name")
+      [[ $texts == board.txt ]] || fail "$name --message bo completes to '$texts'"
     done
     scales=$(PATH=$prefix/bin:$PATH bash -c 'source "$1"; COMP_WORDS=(advert-export --scale ""); COMP_CWORD=2
       _advert_export; echo "${COMPREPLY[*]}"' sh "$prefix/share/bash-completion/completions/advert-export")
