@@ -9,6 +9,8 @@
 //     the window shows anything but black
 //   window_check message FILE
 //     FILE holds exactly the advertisement text.
+// Each may start with --message BOARD: the program shows the board's own
+// text file BOARD in place of its own.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "dressing/message.h"
 #include "frontends/export/png_writer.h"
+#include "frontends/message_file/message_file.h"
 #include "frontends/window/window_layout.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
@@ -172,10 +174,13 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   return 0;
 }
 
+// The text the program prints: its own, or the board's that --message loaded.
+message_file::Message shown_message = message_file::stock();
+
 int check_message(const std::string& path) {
   std::vector<std::uint8_t> bytes = read_file(path);
-  const char* end = std::find(std::begin(advert::message), std::end(advert::message), '$');
-  std::vector<std::uint8_t> expected(std::cbegin(advert::message), end);
+  const auto end = std::find(shown_message.begin(), shown_message.end(), '$');
+  std::vector<std::uint8_t> expected(shown_message.begin(), end);
   if (bytes != expected) {
     std::size_t at = 0;
     while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;
@@ -191,6 +196,11 @@ int check_message(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
+    if (args.size() >= 2 && args[0] == "--message") {
+      shown_message = message_file::read(args[1]);
+      pc::load_message(shown_message);
+      args.erase(args.begin(), args.begin() + 2);
+    }
     bool picture = args.size() >= 1 && (args[0] == "picture" || args[0] == "picture-without-text");
     if (picture && args.size() >= 2 && args.size() <= 3)
       return check_picture(args[1], args.size() == 3 ? args[2] : "", args[0] == "picture");
@@ -207,7 +217,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_check: %s\n", error.what());
     return 1;
   }
-  std::fputs("usage: window_check picture|picture-without-text SHOT.xwd [OUT.png] | drawn SHOT.xwd | message FILE\n",
-             stderr);
+  std::fputs(
+      "usage: window_check [--message BOARD] picture|picture-without-text SHOT.xwd [OUT.png] | drawn SHOT.xwd | "
+      "message FILE\n",
+      stderr);
   return 2;
 }

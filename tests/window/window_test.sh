@@ -101,16 +101,21 @@ screenshot() {
   xwd -silent -id "$window" -out "$work/shot.xwd" || fail "xwd could not take the window's picture"
 }
 
+# What the cases give advert on its command line.
+advert_args=()
+# The board's own text of the board-text cases.
+board=$(dirname "${BASH_SOURCE[0]}")/board.txt
+
 # advert with a terminal as its standard output, as when run from a shell.
 start_on_terminal() {
-  script -qefc "$(printf '%q' "$advert")" /dev/null </dev/null >"$work/terminal.log" 2>&1 &
+  script -qefc "$(printf '%q ' "$advert" "${advert_args[@]}")" /dev/null </dev/null >"$work/terminal.log" 2>&1 &
   advert_pid=$!
   pids+=($advert_pid)
 }
 
 # advert with its standard output in a file.
 start_redirected() {
-  "$advert" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
+  "$advert" "${advert_args[@]}" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
   advert_pid=$!
   pids+=($advert_pid)
 }
@@ -345,6 +350,33 @@ case $case_name in
     done
     kill -0 "$advert_pid" 2>/dev/null && fail "advert still runs ${exit_wait} s after the key"
     [[ ! -s $work/stdout ]] || fail "the text went to the launcher's standard output"
+    ;;
+  board-text)
+    # --message: the window shows a board's own text (box drawing, shades,
+    # accented letters, a row of 80) over the stock bands, frame for frame
+    # the headless program's with the same text.
+    start_x
+    advert_args=(--message "$board")
+    start_on_terminal
+    find_window
+    sleep "$settle"
+    screenshot
+    "$check" --message "$board" picture "$work/shot.xwd" || fail "the window does not show a frame with the board's text"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  board-text-redirected)
+    # The board's text, not the program's, goes to a redirected standard output.
+    start_x
+    advert_args=(-message "$board")
+    start_redirected
+    find_window
+    sleep 1
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    "$check" --message "$board" message "$work/stdout" || fail "the file does not hold the board's text"
     ;;
   closed-pipe)
     # Standard output a pipe whose reader is gone: the write fails, advert goes on.
