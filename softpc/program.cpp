@@ -29,7 +29,20 @@ std::optional<std::array<char, advert::message_length + 1>> loaded_message;
 
 }  // namespace
 
+std::span<const char, advert::message_length + 1> stock_message() {
+  // Taken before anything can change it: only a run after load_message
+  // does, and load_message asks for it first. The program's message is
+  // constant-initialised, so any static initialiser may ask too.
+  static const std::array<char, advert::message_length + 1> stock = [] {
+    std::array<char, advert::message_length + 1> bytes;
+    std::copy(std::begin(advert::message), std::end(advert::message), bytes.begin());
+    return bytes;
+  }();
+  return stock;
+}
+
 void load_message(std::span<const char, advert::message_length + 1> bytes) {
+  stock_message();
   loaded_message.emplace();
   std::copy(bytes.begin(), bytes.end(), loaded_message->begin());
 }

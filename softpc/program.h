@@ -13,6 +13,10 @@ namespace pc {
 // message_length bytes and the "$" as the display-string call takes them.
 void load_message(std::span<const char, advert::message_length + 1> bytes);
 
+// The message as the program file holds it, whatever load_message put in
+// its place.
+std::span<const char, advert::message_length + 1> stock_message();
+
 // Loads the program afresh (its data as stored in the program file), runs it
 // on `machine` until it ends and returns its exit status.
 int run_program(Machine& machine);

@@ -21,16 +21,9 @@ constexpr int last_row = screen::text_rows - 1;
 constexpr int full_row_start = 2;  // after CR LF
 constexpr int last_row_start = full_row_start + advert::message_full_rows * screen::text_columns;
 
-// Taken during static initialisation, before anything can load another text
-// into the program and run it.
-const Message stock_message = [] {
-  Message message;
-  std::copy(std::begin(advert::message), std::end(advert::message), message.begin());
-  return message;
-}();
-
-// A larger file cannot be a board's text: 30 rows of 80 characters take at
-// most 7,200 bytes of UTF-8 and trailing spaces.
+// Read no further: a board's text is 30 rows of at most 80 characters, each
+// at most 3 bytes of UTF-8, and trailing spaces that would need an editor
+// gone wrong to reach this.
 constexpr std::size_t longest_file = 1 << 20;
 
 constexpr const char* allowed_characters =
@@ -147,7 +140,12 @@ std::string fault(char32_t c) {
 
 }  // namespace
 
-Message stock() { return stock_message; }
+Message stock() {
+  Message message;
+  const auto bytes = pc::stock_message();
+  std::copy(bytes.begin(), bytes.end(), message.begin());
+  return message;
+}
 
 Message parse(std::string_view bytes, const std::string& name) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
