@@ -39,6 +39,14 @@ const std::string board_text =
     " \u2591\u2591\u2592\u2592\u2593\u2593\u2588\u2588\u2584\u2580 Soita: (90) 765 4321, 24h\n" +
     std::string(80, '#') + "\n" + std::string(22, '\n') + "            >>> " + std::string(45, '=') + " <<<\n";
 
+// The four planes, plane 0 first.
+std::vector<std::uint8_t> planes_of(const pc::Machine& machine) {
+  std::vector<std::uint8_t> planes;
+  for (const std::uint8_t* plane : machine.memory.planes)
+    planes.insert(planes.end(), plane, plane + screen::plane_bytes);
+  return planes;
+}
+
 class BoardExport : public testing::Test {
  protected:
   void SetUp() override {
@@ -106,11 +114,13 @@ TEST_F(BoardExport, Videos) {
   EXPECT_EQ(mkv.picture(1), expected[1]);
   exported({"--frames", "300-301", "--lossless", "--scale", "1", "-o", path("lossless.mp4")});
   EXPECT_EQ(video_reading::read(path("lossless.mp4"), {0}).picture(0), expected[0]);
-  for (const char* name : {"board.mp4", "board.webm"}) {
+  // Y4M has no field for the colour matrix: the reader is told BT.709.
+  for (const auto& [name, matrix] : {std::pair{"board.mp4", AVCOL_SPC_UNSPECIFIED},
+                                     {"board.webm", AVCOL_SPC_UNSPECIFIED},
+                                     {"board.y4m", AVCOL_SPC_BT709}}) {
     exported({"--frames", "300-301", "-o", path(name)});
-    EXPECT_GE(video_reading::psnr(video_reading::read(path(name), {1}).picture(1), upscaled(expected[1], 640, 2)),
-              least_psnr_db)
-        << name;
+    const video_reading::Video video = video_reading::read(path(name), {1}, matrix);
+    EXPECT_GE(video_reading::psnr(video.picture(1), upscaled(expected[1], 640, 2)), least_psnr_db) << name;
   }
 }
 
@@ -118,16 +128,14 @@ TEST_F(BoardExport, PlanesHoldTheTextOverTheStockBands) {
   exported({"--frame", "300", "-o", path("board.planes")});
   std::vector<std::uint8_t> expected;
   pc::load_message(message);
-  pc::run_headless(300, 300,
-                   [&](std::int64_t, const pc::Machine& machine) { expected = exporter::screen_planes(machine); });
+  pc::run_headless(300, 300, [&](std::int64_t, const pc::Machine& machine) { expected = planes_of(machine); });
   pc::load_message(message_file::stock());
   const std::string planes = command_run::slurp(path("board.planes"));
   ASSERT_EQ(planes.size(), 4u * screen::plane_bytes);
   EXPECT_EQ(std::vector<std::uint8_t>(planes.begin(), planes.end()), expected);
   // Plane 3, the bands', is the stock program's byte for byte.
   std::vector<std::uint8_t> stock_planes;
-  pc::run_headless(300, 300,
-                   [&](std::int64_t, const pc::Machine& machine) { stock_planes = exporter::screen_planes(machine); });
+  pc::run_headless(300, 300, [&](std::int64_t, const pc::Machine& machine) { stock_planes = planes_of(machine); });
   EXPECT_TRUE(std::equal(stock_planes.begin() + 3 * screen::plane_bytes, stock_planes.end(),
                          expected.begin() + 3 * screen::plane_bytes));
 }
@@ -145,6 +153,9 @@ TEST_F(BoardExport, TextRoundTrips) {
 
   exported({"-o", path("back.txt")});
   EXPECT_EQ(command_run::slurp(path("back.txt")), rows);
+  const command_run::Outcome to_stdout = run_export({"--message", board, "--format", "txt", "-o", "-"}, scratch.path);
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, rows);
   const command_run::Outcome crlf_run =
       run_export({"--message", path("crlf.txt"), "-o", path("crlf_back.txt")}, scratch.path);
   ASSERT_EQ(crlf_run.status, 0) << crlf_run.err;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/image_files.h"
 #include "frontends/export/screen_text.h"
 #include "platform/screen.h"
 #include "softpc/font/console_font.h"
@@ -109,7 +108,7 @@ TEST(MessageFile, ShowsEachCharacterInTheConsoleFont) {
   ASSERT_EQ(rows[29].chars.size(), 65u);
   run_with(message_file::parse(file_of(rows), "board.txt"), 0, [&](const pc::Machine& machine) {
     std::vector<std::uint8_t> values(screen::pixels);
-    exporter::screen_values(machine, values.data());
+    machine.screen_values(values.data());
     int wrong = 0;
     for (int r = 0; r < screen::text_rows; ++r)
       for (int c = 0; c < screen::text_columns; ++c)
