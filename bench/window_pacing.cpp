@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr pc::Keystroke enter_key{0x1C, 0x0D};
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 constexpr std::int64_t settle_frames = 60;  // start-up and the first pictures are left out
 
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
     if (timing.presented - wall_start >= measured_ns && wall_end == 0) {
       wall_end = timing.presented;
       cpu_end = cpu_ns();
-      machine.keyboard.push(enter_key);
+      machine.keyboard.push(pc::enter_keystroke);
     }
   };
   int status = windowed::run(options);

@@ -36,6 +36,11 @@ inline constexpr std::uint8_t seq_memory_mode = 0x04;
 inline constexpr int seq_register_count = 5;
 inline constexpr std::uint8_t map_mask_all_planes = 0x0F;
 inline constexpr std::uint8_t map_mask_plane_3 = 0x08;
+// The sequencer's registers in mode 12h, as the BIOS leaves them.
+inline constexpr std::uint8_t reset_running = 0x03;    // neither reset asserted
+inline constexpr std::uint8_t clocking_8_dots = 0x01;  // 8-pixel character clock
+inline constexpr std::uint8_t char_maps_first = 0x00;  // fonts A and B both map 0
+inline constexpr std::uint8_t memory_planar = 0x06;    // 256 KiB, odd/even addressing off, no chain-4
 
 // DAC.
 inline constexpr int dac_entries = 256;

@@ -8,10 +8,6 @@
 
 namespace pc {
 
-namespace {
-constexpr Keystroke enter_key{0x1C, 0x0D};
-}
-
 FrameSchedule::FrameSchedule(Machine& machine, FrameRange range, FrameSink sink)
     : machine_(machine), range_(range), sink_(std::move(sink)) {
   machine_.on_retrace = [this](Machine&) { at_retrace(); };
@@ -33,7 +29,7 @@ void FrameSchedule::show(std::int64_t frame) {
 void FrameSchedule::at_retrace() {
   ++retraces_;
   show(retraces_ - 1);  // the screen after frame retraces_ - 1
-  if (range_.last && retraces_ == std::max<std::int64_t>(*range_.last, 1)) machine_.keyboard.push(enter_key);
+  if (range_.last && retraces_ == std::max<std::int64_t>(*range_.last, 1)) machine_.keyboard.push(enter_keystroke);
 }
 
 // The last frame's screen is only ever seen as the program leaves graphics mode.

@@ -33,6 +33,10 @@ inline bool is_enhanced_only(Keystroke key) {
 }
 
 inline constexpr std::uint8_t ctrl_c_character = 0x03;
+// What Ctrl+Break leaves in the buffer, after the BIOS has emptied it.
+inline constexpr Keystroke break_keystroke{0x00, 0x00};
+// Enter: scan code 1Ch, carriage return.
+inline constexpr Keystroke enter_keystroke{0x1C, 0x0D};
 
 class Keyboard {
  public:

@@ -81,9 +81,6 @@ struct KeyPress {
   bool num_lock = false;
 };
 
-// What Ctrl+Break leaves in the buffer, after the BIOS has emptied it.
-inline constexpr Keystroke break_keystroke{0x00, 0x00};
-
 // The keystroke one press (or one typematic repeat) stores. Nothing for
 // modifier and lock keys, for keys the BIOS acts on without storing a
 // keystroke (Print Screen, Pause, Alt with keypad digits) and for

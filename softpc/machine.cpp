@@ -9,7 +9,6 @@
 namespace pc {
 
 namespace {
-constexpr std::uint8_t ctrl_break_scan = 0x00;  // Ctrl-Break leaves 0000h in the buffer
 constexpr char string_terminator = '$';
 
 constexpr std::uint32_t expand6(std::uint8_t component) {
@@ -114,9 +113,7 @@ Keystroke Machine::read_key() {
 void Machine::check_break() {
   if (!keyboard.key_waiting()) return;
   Keystroke head = keyboard.peek();
-  bool ctrl_c = head.character == ctrl_c_character;
-  bool ctrl_break = head.scan == ctrl_break_scan && head.character == 0;
-  if (ctrl_c || ctrl_break) {
+  if (head.character == ctrl_c_character || head == break_keystroke) {
     keyboard.read();
     terminate(0);
   }

@@ -44,7 +44,7 @@ class Machine {
   InputStatus status;
   Keyboard keyboard;
   Console console;
-  std::uint8_t mode = 0x03;
+  std::uint8_t mode = vga::mode_text_80x25;
   std::uint16_t video_segment = 0;
   // The active display's code as the BIOS reports it: a VGA with a colour
   // display. Empty for a machine whose BIOS has no display combination call

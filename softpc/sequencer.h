@@ -10,7 +10,8 @@ namespace pc {
 
 struct Sequencer {
   std::uint8_t index = 0;
-  std::uint8_t registers[vga::seq_register_count] = {0x03, 0x01, vga::map_mask_all_planes, 0x00, 0x06};
+  std::uint8_t registers[vga::seq_register_count] = {vga::reset_running, vga::clocking_8_dots, vga::map_mask_all_planes,
+                                                     vga::char_maps_first, vga::memory_planar};
 
   std::uint8_t map_mask() const { return registers[vga::seq_map_mask] & vga::map_mask_all_planes; }
 

@@ -13,6 +13,7 @@
 #include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
+#include "tests/support/keystrokes.h"
 #include "tests/support/reference.h"
 
 namespace {
@@ -251,7 +252,7 @@ TEST(EffectPlane, FixedBytesAndNoStoreOutsideThePlane) {
           ASSERT_EQ(m.memory.planes[3][r * screen::plane_row_bytes + 79], 0xFF) << "row " << r;
         }
       }
-      if (retraces == 3000) m.keyboard.push({0x1C, 0x0D});
+      if (retraces == 3000) m.keyboard.push(keystrokes::enter);
     };
     pc::run_program(machine);
     EXPECT_EQ(retraces, 3000);

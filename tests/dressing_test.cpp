@@ -16,6 +16,7 @@
 #include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
+#include "tests/support/keystrokes.h"
 #include "tests/support/reference.h"
 
 namespace {
@@ -212,7 +213,7 @@ TEST(Redirected, MessageGoesOutWholeAndTheScreenShowsTheBandsAlone) {
         reference::steady_plane(reference::frame_phase_a(299), reference::frame_phase_b(299));
     EXPECT_TRUE(std::equal(want.begin(), want.end(), m.memory.planes[3]));
     checked = true;
-    m.keyboard.push({0x1C, 0x0D});
+    m.keyboard.push(keystrokes::enter);
   };
   pc::run_program(machine);
   EXPECT_TRUE(checked);

@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/command_run.h"
+#include "tests/support/cp437_text.h"
 #include "tests/support/export_run.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/scratch_folder.h"
@@ -258,8 +259,7 @@ std::vector<std::string> expected_rows() {
   std::vector<std::string> rows{""};
   std::string row;
   for (std::size_t i = 2; i < bytes.size(); ++i) {
-    const unsigned char c = bytes[i];
-    row += c == 0x84 ? "\xc3\xa4" : c == 0x94 ? "\xc3\xb6" : std::string(1, static_cast<char>(c));
+    row += cp437_text::utf8(bytes.substr(i, 1));
     if ((i - 1) % 80 == 0 || i + 1 == bytes.size()) {
       rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
       row.clear();

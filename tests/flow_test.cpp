@@ -7,12 +7,13 @@
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
+#include "tests/support/keystrokes.h"
 #include "tests/support/reference.h"
 
 namespace {
 
-constexpr pc::Keystroke enter{0x1C, 0x0D};
-constexpr pc::Keystroke letter_a{0x1E, 'a'};
+using keystrokes::enter;
+using keystrokes::letter_a;
 constexpr pc::Keystroke f11{0x85, 0x00};
 constexpr pc::Keystroke f12{0x86, 0x00};
 
@@ -100,7 +101,7 @@ TEST(FrameLoop, PhasesWrapWithoutVisibleEffect) {
 }
 
 TEST(FrameLoop, CtrlCBeforeTheMessageEndsAtTheDisplayCall) {
-  for (pc::Keystroke brk : {pc::Keystroke{0x2E, 0x03}, pc::Keystroke{0x00, 0x00}}) {
+  for (pc::Keystroke brk : {keystrokes::ctrl_c, keystrokes::ctrl_break}) {
     ProgramRun run;
     run.machine.keyboard.push(brk);
     run.go();

@@ -9,11 +9,12 @@
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
+#include "tests/support/keystrokes.h"
 
 namespace {
 
 constexpr int flood = 10'000;
-constexpr pc::Keystroke letter_a{0x1E, 'a'};
+using keystrokes::letter_a;
 
 struct FloodCase {
   const char* name;

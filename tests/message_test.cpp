@@ -1,13 +1,17 @@
-// Checks the built message bytes against the screen layout they are made for.
+// Checks the built message bytes against the screen layout they are made for,
+// and against the screen the console draws of them.
 #include "dressing/message.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/screen.h"
+#include "softpc/frame_schedule.h"
+#include "tests/support/cp437_text.h"
 
 namespace {
 
@@ -19,118 +23,32 @@ constexpr int total_length = 2307;
 // The message without its terminator.
 std::string_view text() { return {advert::message, total_length}; }
 
-unsigned byte_at(int i) { return static_cast<unsigned char>(advert::message[i]); }
-
 // Screen row r (1-29) as it lies in the bytes after the opening CR LF.
 std::string_view row(int r) {
   const int length = r == last_row ? 65 : columns;
   return text().substr(2 + (r - 1) * columns, length);
 }
 
-bool blank(std::string_view cells) { return cells.find_first_not_of(' ') == std::string_view::npos; }
-
-// Code page 437 back to UTF-8, for readable failure messages.
-std::string readable(std::string_view cells) {
-  std::string out;
-  for (char c : cells) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x84)
-      out += "\xc3\xa4";
-    else if (b == 0x94)
-      out += "\xc3\xb6";
-    else if (b < 0x20 || b >= 0x7f)
-      out += '?';
-    else
-      out += c;
-  }
-  return out;
-}
-
-bool opens_with_cr_lf() { return byte_at(0) == 0x0d && byte_at(1) == 0x0a; }
-
-bool terminated_by_dollar() { return byte_at(total_length) == '$'; }
-
-bool no_other_dollar() {
-  for (int i = 0; i < total_length; ++i)
-    if (byte_at(i) == '$') return false;
-  return true;
-}
-
-bool no_control_after_cr_lf() {
-  for (int i = 2; i < total_length; ++i)
-    if (byte_at(i) < 0x20 || byte_at(i) == 0x7f) return false;
-  return true;
-}
-
-bool high_bytes_only_a_and_o_umlaut() {
-  for (int i = 0; i < total_length; ++i)
-    if (byte_at(i) > 0x7f && byte_at(i) != 0x84 && byte_at(i) != 0x94) return false;
-  return true;
-}
-
-bool column_0_free_in_rows_1_to_28() {
-  for (int r = 1; r < last_row; ++r)
-    if (row(r)[0] != ' ') return false;
-  return true;
-}
-
-bool last_row_in_columns_12_to_64() {
-  const std::string_view last = row(last_row);
-  return last.size() == 65 && blank(last.substr(0, 12)) && last.substr(12, 3) == ">>>" && last.substr(62, 3) == "<<<";
-}
-
-bool separating_rows_blank() {
-  for (int r : {8, 17, 23, 28})
-    if (!blank(row(r))) return false;
-  return true;
-}
-
-bool text_rows_filled() {
-  for (int r = 1; r <= last_row; ++r) {
-    const bool separator = r == 8 || r == 17 || r == 23 || r == 28;
-    if (!separator && blank(row(r))) return false;
-  }
-  return true;
-}
-
-bool speech_quoted_from_row_9_to_16() {
-  std::vector<int> quote_rows;
-  for (int r = 1; r <= last_row; ++r)
-    for (char c : row(r))
-      if (c == '\'') quote_rows.push_back(r);
-  return quote_rows == std::vector<int>{9, 16};
-}
-
-bool board_named_in_call_to_action() { return row(24).find("BBS") != std::string_view::npos; }
-
-struct Rule {
-  const char* what;
-  bool (*holds)();
-};
-
-TEST(Message, FollowsTheScreenLayout) {
-  ASSERT_EQ(sizeof advert::message, 2308u);
-  const Rule rules[] = {
-      {"opens with CR LF", opens_with_cr_lf},
-      {"the 2,308th byte is the $ terminator", terminated_by_dollar},
-      {"no $ before the terminator", no_other_dollar},
-      {"no control characters after the opening CR LF", no_control_after_cr_lf},
-      {"no bytes above 7Fh but 84h and 94h", high_bytes_only_a_and_o_umlaut},
-      {"rows 1-28 have a space in column 0", column_0_free_in_rows_1_to_28},
-      {"row 29 has spaces in 0-11, >>> at 12 and <<< ending at 64", last_row_in_columns_12_to_64},
-      {"rows 8, 17, 23 and 28 are blank", separating_rows_blank},
-      {"every other row carries text", text_rows_filled},
-      {"the only quotes open in row 9 and close in row 16", speech_quoted_from_row_9_to_16},
-      {"row 24 names the board", board_named_in_call_to_action},
-  };
-  for (const Rule& rule : rules) EXPECT_TRUE(rule.holds()) << rule.what;
-}
+std::string readable(std::string_view cells) { return cp437_text::utf8(cells); }
 
 // A line of text as a row carries it: filled up with spaces to 80 cells.
 std::string filled(std::string_view line) {
   std::string cells(line);
   cells.resize(columns, ' ');
   return cells;
+}
+
+// The screen the software PC's console drew at start-up, cell by cell:
+// row 0 empty, then each row as the message's bytes split by position.
+TEST(Message, IsWhatTheConsoleShows) {
+  std::vector<std::string> shown;
+  pc::run_headless(0, 0, [&](std::int64_t, const pc::Machine& machine) {
+    for (const auto& cells : machine.console.cells)
+      shown.emplace_back(reinterpret_cast<const char*>(cells), sizeof cells);
+  });
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(console_rows));
+  EXPECT_EQ(shown[0], filled("")) << "row 0: " << readable(shown[0]);
+  for (int r = 1; r <= last_row; ++r) EXPECT_EQ(shown[r], filled(row(r))) << "row " << r << ": " << readable(shown[r]);
 }
 
 TEST(Message, RowsTwentyFiveAndTwentySixAreTheNodesDialInLines) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/window/windowed_run.h"
+#include "frontends/window/text_output.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/input_status.h"
+#include "tests/support/keystrokes.h"
 
 namespace {
 
-constexpr pc::Keystroke letter_a{0x1E, 'a'};
-constexpr pc::Keystroke ctrl_c{0x2E, 0x03};
+using keystrokes::ctrl_c;
+using keystrokes::letter_a;
 
 // A frame's picture: the four planes as they stand.
 using Planes = std::vector<std::uint8_t>;

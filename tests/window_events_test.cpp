@@ -10,6 +10,7 @@
 
 #include "frontends/window/window_sdl.h"
 #include "softpc/keyboard.h"
+#include "tests/support/keystrokes.h"
 
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
@@ -52,7 +53,7 @@ TEST_F(WindowEvents, KeyPressesBecomeKeystrokes) {
   key(SDL_SCANCODE_A, KMOD_RSHIFT);
   key(SDL_SCANCODE_F1, KMOD_LALT);
   EXPECT_FALSE(window.pump_events(keyboard));
-  EXPECT_EQ(buffer(), (Keys{{0x1C, 0x0D}, {0x2E, 0x03}, {0x1E, 'A'}, {0x68, 0x00}}));
+  EXPECT_EQ(buffer(), (Keys{keystrokes::enter, keystrokes::ctrl_c, {0x1E, 'A'}, {0x68, 0x00}}));
 }
 
 TEST_F(WindowEvents, HeldKeysRepeat) {
@@ -202,7 +203,9 @@ TEST_P(KeysAndFocus, OnlyKeysThatGoDownWithFocusCount) {
   EXPECT_EQ(buffer(), GetParam().stored);
 }
 
-constexpr pc::Keystroke enter{0x1C, 0x0D}, space{0x39, ' '}, letter_a{0x1E, 'a'};
+using keystrokes::enter;
+using keystrokes::letter_a;
+constexpr pc::Keystroke space{0x39, ' '};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeysAndFocus,

@@ -13,6 +13,7 @@
 #include "softpc/machine.h"
 #include "softpc/program.h"
 #include "softpc/scan_out_cache.h"
+#include "tests/support/keystrokes.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(RetraceOnAHostClock, TheFrameLoopKeepsOneFramePerRetrace) {
     machine.on_retrace = [&](pc::Machine& m) {
       frames.push_back(m.status.last_retrace_frame());
       if (run.hook_ns) clock.wait_until(clock.now() + run.hook_ns);
-      if (++retraces == 20) m.keyboard.push({0x1C, 0x0D});
+      if (++retraces == 20) m.keyboard.push(keystrokes::enter);
     };
     EXPECT_EQ(pc::run_program(machine), 0) << run.name;
     EXPECT_EQ(advert::phase_a, 20 * 7) << run.name;

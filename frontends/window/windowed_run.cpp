@@ -1,6 +1,5 @@
 #include "frontends/window/windowed_run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,12 +95,6 @@ int run(const Options& options) {
       window.present(m);
     };
   });
-}
-
-bool takes_the_text(int fd) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0) return false;
-  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
 }
 
 }  // namespace windowed

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "frontends/window/text_output.h"
 #include "softpc/machine.h"
 
 namespace windowed {
@@ -28,12 +29,5 @@ struct Options {
 // opened (after one line on stderr). Standard output that takes the text
 // (see takes_the_text) gets the program's text instead of the screen.
 int run(const Options& options = {});
-
-// Whether the text goes to the file open on `fd` instead of the screen: a
-// regular file or a pipe, what a redirection in the shell makes. A terminal,
-// /dev/null or another device, a socket (a session's journal) or a closed
-// descriptor leaves it on the screen, so that the text shows wherever a
-// launcher points standard output.
-bool takes_the_text(int fd);
 
 }  // namespace windowed

@@ -18,14 +18,15 @@
 #include "softpc/program.h"
 #include "tests/harness/com_frames.h"
 #include "tests/harness/com_runner.h"
+#include "tests/support/keystrokes.h"
 
 namespace {
 
 constexpr std::int64_t last_compared_frame = 2300;
 constexpr std::uint64_t max_stores_per_frame = 5760;  // three bytes per edge and row
-constexpr pc::Keystroke letter_a{0x1E, 'a'};
-constexpr pc::Keystroke ctrl_c{0x2E, 0x03};
-constexpr pc::Keystroke ctrl_break{0x00, 0x00};
+using keystrokes::ctrl_break;
+using keystrokes::ctrl_c;
+using keystrokes::letter_a;
 
 const std::vector<std::uint8_t>& advert_com() {
   static const std::vector<std::uint8_t> image = com::read_program_file(ADVERT_COM_PATH);
