@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -33,6 +35,8 @@ namespace {
 constexpr const char* exporter = ADVERT_EXPORT_PATH;
 constexpr int cannot_prepare = 77;  // exit status of a child that could not make its environment
 constexpr uid_t nobody = 65534;
+// A bound that only a hung program reaches.
+constexpr auto program_deadline = std::chrono::seconds(90);
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,11 +75,7 @@ void attach(int fd, Stream stream, int captured) {
   if (stream == Stream::captured) {
     dup2(captured, fd);
   } else if (stream == Stream::closed_pipe) {
-    int ends[2];
-    if (pipe(ends) != 0) _exit(cannot_prepare);
-    close(ends[0]);  // no reader anywhere: every write fails with EPIPE
-    dup2(ends[1], fd);
-    close(ends[1]);
+    child_process::onto_closed_pipe(fd);
   } else if (stream == Stream::terminal) {
     // A pseudo-terminal whose other end stays open, unread, in this process.
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -97,8 +97,9 @@ Outcome run_export(const std::vector<std::string>& args, const std::string& fold
   pid_t holder = fork();
   if (holder == 0) {
     if (!env.around(folder)) _exit(cannot_prepare);
-    pid_t program = fork();
-    if (program == 0) {
+    std::vector<std::string> argv{exporter};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t program = child_process::start(argv, [&] {
       // Dispositions a test runner may have set must not hide the faults.
       signal(SIGPIPE, SIG_DFL);
       signal(SIGXFSZ, SIG_DFL);
@@ -109,17 +110,10 @@ Outcome run_export(const std::vector<std::string>& args, const std::string& fold
       close(captured);
       close(quiet);
       env.before_exec();
-      std::vector<char*> argv{const_cast<char*>(exporter)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(exporter, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(program, &status, 0);
+    });
+    child_process::Ending ending = child_process::wait_for(program, program_deadline);
     std::ofstream result(result_path);
-    result << (WIFEXITED(status) ? "exit " : "signal ") << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status))
-           << "\n";
+    result << (ending.ended ? ending.exited ? "exit " : "signal " : "hung ") << ending.status << "\n";
     for (const std::string& name : files::names_in(folder)) result << name << "\n";
     result.close();
     _exit(0);

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -71,16 +71,13 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
   const std::string output = folder.path + "/" + c.output;
   int terminal = -1, program_side = -1;
   ASSERT_EQ(openpty(&terminal, &program_side, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
-  pid_t program = fork();
-  if (program == 0) {
+  pid_t program = child_process::start({exporter, "--loop", "--scale", "8", "-o", output}, [&] {
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(program_side, STDERR_FILENO);  // the progress bar's terminal
     close(terminal);
-    execl(exporter, exporter, "--loop", "--scale", "8", "-o", output.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  });
   close(program_side);
 
   // Under way: the bar stands and the temporary file is there.
@@ -97,22 +94,15 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
   ASSERT_TRUE(under_way) << "no progress bar and temporary file; the terminal shows: " << screen;
 
   kill(program, c.number);
-  int status = 0;
-  pid_t ended = 0;
-  for (auto until = std::chrono::steady_clock::now() + end_deadline;
-       (ended = waitpid(program, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until;)
-    read_terminal(terminal, screen, std::chrono::milliseconds(20));
-  if (ended == 0) {
-    kill(program, SIGKILL);
-    waitpid(program, &status, 0);
-    FAIL() << "still running " << end_deadline.count() << " s after the signal";
-  }
+  child_process::Ending ending = child_process::wait_for(
+      program, end_deadline, [&] { read_terminal(terminal, screen, std::chrono::milliseconds(20)); });
+  if (!ending.ended) FAIL() << "still running " << end_deadline.count() << " s after the signal";
   while (read_terminal(terminal, screen, std::chrono::milliseconds(0))) {
   }
   close(terminal);
 
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 128 + c.number);
+  ASSERT_TRUE(ending.exited) << "killed by signal " << ending.status;
+  EXPECT_EQ(ending.status, 128 + c.number);
   EXPECT_EQ(files::names_in(folder.path), std::vector<std::string>{}) << "left behind in the output's folder";
   EXPECT_EQ(last_line(screen).find_first_not_of(' '), std::string::npos)
       << "the terminal's line still shows: " << last_line(screen);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/command_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -19,13 +20,11 @@ using command_run::Outcome;
 // Runs `program` with `args` and no display (standard output into
 // `out_target` when given).
 Outcome run(const std::string& program, const std::vector<std::string>& args, const std::string& out_target = "") {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("options_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  ScratchFolder dir("advert-options");
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   Outcome outcome = command_run::run(
-      words, dir, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 30", out_target);
-  fs::remove_all(dir);
+      words, dir.path, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 30", out_target);
   return outcome;
 }
 

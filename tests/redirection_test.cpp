@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frontends/window/text_output.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -25,22 +26,19 @@ struct Opened {
   }
 };
 
+// The files that stand in a folder go with it; what is open of them stays.
 void regular_file(Opened& o) {
-  std::string path = ::testing::TempDir() + "/redirected_XXXXXX";
-  int fd = mkstemp(path.data());
-  unlink(path.c_str());
-  o.fds = {fd};
+  ScratchFolder folder("advert-redirected");
+  o.fds = {open((folder.path + "/file").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600)};
 }
 void pipe_end(Opened& o) {
   int ends[2];
   if (pipe(ends) == 0) o.fds = {ends[1], ends[0]};
 }
 void named_pipe(Opened& o) {
-  std::string dir = ::testing::TempDir() + "/fifo_XXXXXX";
-  if (!mkdtemp(dir.data())) return;
-  std::string path = dir + "/fifo";
+  ScratchFolder folder("advert-fifo");
+  std::string path = folder.path + "/fifo";
   if (mkfifo(path.c_str(), 0600) == 0) o.fds = {open(path.c_str(), O_RDWR)};
-  std::filesystem::remove_all(dir);
 }
 void null_device(Opened& o) { o.fds = {open("/dev/null", O_WRONLY)}; }
 void zero_device(Opened& o) { o.fds = {open("/dev/zero", O_WRONLY)}; }

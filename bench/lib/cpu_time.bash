@@ -3,6 +3,9 @@
 # it makes a scratch folder ($scratch) and, on exit, ends the processes
 # listed in the array pids and removes the folder.
 
+# shellcheck source=scripts/lib/xvfb.bash
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
+
 scratch=$(mktemp -d)
 pids=()
 cleanup() {
@@ -12,13 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb at $1 (WIDTHxHEIGHTxDEPTH) and exports its DISPLAY.
+# Starts Xvfb at $1 (WIDTHxHEIGHTxDEPTH), exports its DISPLAY and lists it
+# last in pids.
 start_xvfb() {
-  rm -f "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-  pids+=($!)
-  for ((i = 0; i < 100; i++)); do [[ -s $scratch/display ]] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$scratch/display")"
+  xvfb_start "$1" "$scratch" || exit 1
+  pids+=("$xvfb_pid")
 }
 
 # Process $1 and all its descendants.

@@ -21,9 +21,9 @@ check=$1 com=$2 checker=$3 work=$4
 case $check in picture | redirected) ;; *) echo "unknown check: $check" >&2; exit 2 ;; esac
 [[ -n $work && $work != / ]] || { echo "no work directory" >&2; exit 2; }
 
-for tool in dosbox Xvfb xdotool xwd; do
+for tool in dosbox Xvfb xdpyinfo xdotool xwd; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (Debian packages dosbox, xvfb, xdotool, x11-apps)"
+    echo "SKIPPED: $tool is not installed (Debian packages dosbox, xvfb, xdotool, x11-apps, x11-utils)"
     exit 77
   fi
 done
@@ -43,11 +43,12 @@ rm -rf "$work"
 mkdir -p "$work/drive"
 cp "$com" "$work/drive/ADVERT.COM"
 
+# shellcheck source=scripts/lib/xvfb.bash
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
 xvfb_pid= dosbox_pid=
 cleanup() {
   [[ -n $dosbox_pid ]] && kill "$dosbox_pid" 2>/dev/null && wait "$dosbox_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  return 0
+  xvfb_stop
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -61,16 +62,7 @@ fail() {
   exit 1
 }
 
-# The X server takes the first free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for ((i = 0; i < 10 * timeout_seconds; i++)); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb did not report its display"
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
+xvfb_start 800x600x24 "$work" "$timeout_seconds" || fail "no X server"
 
 if [[ $check == picture ]]; then
   command='ADVERT.COM'

@@ -5,6 +5,8 @@
 set -uo pipefail
 
 case_name=$1 advert=$2 check=$3 close_window=$4
+# shellcheck source=scripts/lib/xvfb.bash
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
 
 # Bounds that only a hung program reaches; how long things took is printed.
 window_wait=30
@@ -41,21 +43,15 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwd xprop script; do
+for tool in Xvfb xdpyinfo xdotool xwd xprop script; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  for ((i = 0; i < window_wait * 10; i++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  xvfb_start 1600x1200x24 "$work" "$window_wait" || fail "Xvfb did not start"
+  pids+=("$xvfb_pid")
 }
 
 # Sets `window` once advert's window exists and shows a picture. The window
