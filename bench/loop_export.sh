@@ -21,7 +21,7 @@ measure() {
   shift 4
   local pin=()
   [[ $cores != all ]] && pin=(taskset -c "0-$((cores - 1))")
-  local best= run start end ms
+  local best='' run start end ms
   for ((run = 1; run <= runs; ++run)); do
     start=$(date +%s%N)
     "${pin[@]}" "$exporter" --loop "$@" -o "$scratch/$file" 2>/dev/null
@@ -62,7 +62,7 @@ if command -v ffmpeg >/dev/null; then
     convert+=":in_h_chr_pos=128:in_v_chr_pos=128,format=rgb24"
     for file in loop.mp4 loop.webm; do
       psnr=$(ffmpeg -nostdin -hide_banner -i "$scratch/$file" -i "$scratch/loop.mkv" \
-        -lavfi "[0:v]$number,$convert[a];[1:v]$number,format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
+        -lavfi "[0:v]$number,${convert}[a];[1:v]$number,format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
         grep -o 'average:[0-9.inf]*' | tail -1)
       echo "$file PSNR ($chroma chroma): ${psnr#average:} dB (goal for the H.264: at least 38 dB)"
     done

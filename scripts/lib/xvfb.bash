@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # An X server of a script's own (Xvfb), for the window and DOSBox tests and
 # the processor-use benchmarks; sourced. Other X servers run beside it: Xvfb
 # takes the first free display number and reports it (-displayfd), and
@@ -27,7 +28,8 @@ xvfb_start() {
     sleep 0.1
   done
   if [[ -s $number_file ]]; then
-    export DISPLAY=":$(head -n 1 "$number_file")"
+    DISPLAY=":$(head -n 1 "$number_file")"
+    export DISPLAY
     for (( ; tenths < 10 * seconds; tenths++)); do
       xdpyinfo >/dev/null 2>&1 && return 0
       sleep 0.1

@@ -45,7 +45,7 @@ cp "$com" "$work/drive/ADVERT.COM"
 
 # shellcheck source=scripts/lib/xvfb.bash
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
-xvfb_pid= dosbox_pid=
+xvfb_pid='' dosbox_pid=''
 cleanup() {
   [[ -n $dosbox_pid ]] && kill "$dosbox_pid" 2>/dev/null && wait "$dosbox_pid" 2>/dev/null
   xvfb_stop

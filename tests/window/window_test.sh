@@ -58,14 +58,15 @@ start_x() {
 # is looked up again while it stays black: SDL may replace the first X
 # window it made with another one (when it sets up OpenGL rendering).
 find_window() {
-  local found
+  local found pid
   for ((i = 0; i < window_wait * 10; i++)); do
     window=$(xdotool search --name '^advert$' 2>>"$work/xdotool.log" | tail -n1)
     if [[ -n $window ]] && xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null; then
       found=1
       if "$check" drawn "$work/first.xwd"; then
-        pids+=($(xdotool getwindowpid "$window" 2>>"$work/xdotool.log"))
-        return
+        pid=$(xdotool getwindowpid "$window" 2>>"$work/xdotool.log")
+        [[ -n $pid ]] && pids+=("$pid")
+        return 0
       fi
     fi
     sleep 0.1
@@ -106,14 +107,14 @@ board=$(dirname "${BASH_SOURCE[0]}")/board.txt
 start_on_terminal() {
   script -qefc "$(printf '%q ' "$advert" "${advert_args[@]}")" /dev/null </dev/null >"$work/terminal.log" 2>&1 &
   advert_pid=$!
-  pids+=($advert_pid)
+  pids+=("$advert_pid")
 }
 
 # advert with its standard output in a file.
 start_redirected() {
   "$advert" "${advert_args[@]}" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
   advert_pid=$!
-  pids+=($advert_pid)
+  pids+=("$advert_pid")
 }
 
 expect_status() {
@@ -284,9 +285,9 @@ case $case_name in
     exec {full_pipe}> >(exec sleep 600)
     pids+=($!)
     head -c 65536 /dev/zero >&"$full_pipe"  # a pipe's whole capacity
-    "$advert" >&"$full_pipe" 2>"$work/stderr.log" </dev/null &
+    "$advert" 1>&"$full_pipe" 2>"$work/stderr.log" </dev/null &
     advert_pid=$!
-    pids+=($advert_pid)
+    pids+=("$advert_pid")
     sleep 2
     kill -0 "$advert_pid" 2>/dev/null || fail "advert ended before the signal"
     kill -s TERM "$advert_pid"
@@ -314,7 +315,7 @@ case $case_name in
     start_x
     "$advert" >/dev/null 2>"$work/stderr.log" </dev/null &
     advert_pid=$!
-    pids+=($advert_pid)
+    pids+=("$advert_pid")
     find_window
     sleep "$settle"
     screenshot
@@ -381,7 +382,7 @@ case $case_name in
     pids+=($!)
     find_window
     advert_pid=$(xdotool getwindowpid "$window")
-    pids+=($advert_pid)
+    pids+=("$advert_pid")
     sleep 1
     [[ -e $work/status ]] && fail "advert ended when its pipe was closed (status $(cat "$work/status"))"
     press_key space
