@@ -8,22 +8,35 @@
 # Starts Xvfb with one screen of SCREEN (WIDTHxHEIGHTxDEPTH), its log in
 # FOLDER/xvfb.log, and waits up to SECONDS (30 by default) until it answers
 # a client: under load one that has reported its number has been seen to
-# turn the first clients away. Then DISPLAY names it and xvfb_pid is its
-# process. Otherwise it ends the server, says why on standard error and
-# returns 1. Safe under set -e.
+# turn the first clients away. A server that ends before it reports (one
+# that lost its number to another starting at the same time) is started
+# again, twice at most. Then DISPLAY names it and xvfb_pid is its process.
+# Otherwise it ends the server, says why on standard error and returns 1.
+# Safe under set -e.
 xvfb_start() {
+  local attempt
+  for ((attempt = 0; attempt < 3; attempt++)); do
+    _xvfb_try "$@" && return 0
+    (($? == 2)) || return 1
+  done
+  echo "Xvfb ended as it started, three times: $(tail -n 3 "$2/xvfb.log")" >&2
+  return 1
+}
+
+# One start of xvfb_start: 1 when the server does not answer, 2 when it ends
+# before it reports its number.
+_xvfb_try() {
   local screen=$1 folder=$2 seconds=${3:-30} tenths
   local number_file=$folder/xvfb.display
   rm -f "$number_file"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number_file" 2>"$folder/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number_file" 2>>"$folder/xvfb.log" &
   xvfb_pid=$!
   for ((tenths = 0; tenths < 10 * seconds; tenths++)); do
     [[ -s $number_file ]] && break
     if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      echo "Xvfb ended as it started: $(tail -n 3 "$folder/xvfb.log")" >&2
       wait "$xvfb_pid" 2>/dev/null || true
-      xvfb_pid=
-      return 1
+      xvfb_pid=''
+      return 2
     fi
     sleep 0.1
   done
@@ -55,6 +68,6 @@ xvfb_stop() {
     kill -KILL "$xvfb_pid" 2>/dev/null || true
   fi
   wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
+  xvfb_pid=''
   return 0
 }
