@@ -136,7 +136,7 @@ Sight sight(const pc::Machine& machine) {
 TEST(StartUp, TheMessageInTheDefaultColoursThenABlankScreenForThePaletteThenTheBandsPlane) {
   WatchingClock clock;
   pc::Machine machine(clock);
-  machine.keyboard.push({0x1E, 'a'});  // one frame
+  machine.keyboard.push(keystrokes::letter_a);  // one frame
   // What the screen shows and which planes take stores, each time it changes.
   std::vector<std::pair<Sight, int>> seen;
   clock.on_read = [&] {

@@ -10,6 +10,7 @@
 #include "softpc/font/console_font.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
+#include "tests/support/keystrokes.h"
 
 namespace {
 
@@ -269,10 +270,10 @@ TEST(ProgramStoresRoute, FollowsTheAttachedMachine) {
 
 TEST(Keyboard, HoldsFifteenKeystrokes) {
   pc::Keyboard keyboard;
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.push({0x1E, 'a'}));
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.push(keystrokes::letter_a));
   EXPECT_FALSE(keyboard.push({0x30, 'b'}));
   EXPECT_EQ(keyboard.size(), 15);
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard.read(), (pc::Keystroke{0x1E, 'a'}));
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard.read(), keystrokes::letter_a);
   EXPECT_FALSE(keyboard.key_waiting());
   EXPECT_EQ(keyboard.read(), pc::Keystroke{});
 }

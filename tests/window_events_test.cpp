@@ -61,7 +61,7 @@ TEST_F(WindowEvents, HeldKeysRepeat) {
   key(SDL_SCANCODE_A, KMOD_NONE, true);
   key(SDL_SCANCODE_A, KMOD_NONE, true);
   window.pump_events(keyboard);
-  EXPECT_EQ(buffer(), (Keys{{0x1E, 'a'}, {0x1E, 'a'}, {0x1E, 'a'}}));
+  EXPECT_EQ(buffer(), (Keys{keystrokes::letter_a, keystrokes::letter_a, keystrokes::letter_a}));
 }
 
 TEST_F(WindowEvents, TheWindowsOwnKeysAndModifiersAloneStoreNothing) {

@@ -13,11 +13,12 @@
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "tests/harness/com_frames.h"
+#include "tests/support/keystrokes.h"
 
 namespace {
 
 constexpr pc::Keystroke letter_x{0x2D, 'x'};
-constexpr pc::Keystroke ctrl_c{0x2E, 0x03};
+using keystrokes::ctrl_c;
 // frame_loop.S stores the frame count into this many bytes a frame, in a
 // frame of 9 + 3 per store instructions.
 constexpr std::uint64_t fixture_stores = 5;

@@ -1,7 +1,10 @@
 // An X server of the test's own (Xvfb), named in DISPLAY while it lives.
-// Other X servers run beside it: Xvfb takes the first free display number
-// and reports it (-displayfd), and -noreset keeps it from resetting whenever
-// its last client leaves.
+// Other X servers run beside it. Each test process asks for display numbers
+// of its own, far above the ones taken first-free: next to a server that
+// another test is stopping, one just started on the same number has been
+// seen to lose its clients. Xvfb reports the number once it accepts clients
+// (-displayfd), or exits when it is taken; -noreset keeps it from resetting
+// whenever its last client leaves.
 #pragma once
 
 #include <fcntl.h>
@@ -19,7 +22,8 @@
 class XServer {
  public:
   explicit XServer(const std::string& screen = "1024x768x24") {
-    for (int attempt = 0; attempt < attempts && display_.empty(); ++attempt) start(screen);
+    for (int attempt = 0; attempt < attempts && display_.empty(); ++attempt)
+      start(screen, first_display + (getpid() * 7 + attempt * 131) % display_range);
   }
   ~XServer() { stop(); }
   XServer(const XServer&) = delete;
@@ -28,7 +32,9 @@ class XServer {
   bool running() const { return !display_.empty(); }
 
  private:
-  static constexpr int attempts = 3;
+  static constexpr int attempts = 10;
+  static constexpr int first_display = 1000;
+  static constexpr int display_range = 30000;
   static constexpr int report_ms = 30'000;
   static constexpr auto answer_deadline = std::chrono::seconds(30);
 
@@ -39,14 +45,15 @@ class XServer {
     close(null);
   }
 
-  void start(const std::string& screen) {
+  void start(const std::string& screen, int number_asked) {
     int ends[2];
     if (pipe(ends) != 0) return;
-    pid_ = child_process::start(
-        {"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, [&] {
-          close(ends[0]);
-          quiet();
-        });
+    pid_ = child_process::start({"Xvfb", ":" + std::to_string(number_asked), "-displayfd", std::to_string(ends[1]),
+                                 "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                                [&] {
+                                  close(ends[0]);
+                                  quiet();
+                                });
     close(ends[1]);
     // The number comes once the server accepts clients.
     pollfd ready{ends[0], POLLIN, 0};
