@@ -1,22 +1,27 @@
 // advert-export: renders the advertisement headless and writes what was on
 // the screen to a file: a still, its bit-planes, a numbered series of stills,
-// an animated GIF or WebP, a video, or the screen's text.
+// an animated GIF or WebP, a video, or the screen's text; or the whole
+// program with a board's text, for DOS or a web page.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frontends/cli/command_line.h"
 #include "frontends/export/atomic_file.h"
+#include "frontends/export/dos_program.h"
 #include "frontends/export/gif_writer.h"
 #include "frontends/export/loop_timing.h"
 #include "frontends/export/options.h"
 #include "frontends/export/planes_writer.h"
 #include "frontends/export/png_writer.h"
+#include "frontends/export/page_source.h"
 #include "frontends/export/progress.h"
 #include "frontends/export/screen_text.h"
+#include "frontends/export/web_page.h"
 #include "frontends/export/webp_writer.h"
 #include "frontends/message_file/message_file.h"
 #include "frontends/process/process.h"
@@ -131,7 +136,12 @@ int main(int argc, char** argv) {
     std::fputs("advert-export: standard output is a terminal: send it to a file or a pipe\n", stderr);
     return 2;
   }
-  if (options.message && !message_file::load(*options.message)) return 1;
+  message_file::Message message = message_file::stock();
+  if (options.message) {
+    const std::optional<message_file::Message> loaded = message_file::load(*options.message);
+    if (!loaded) return 1;
+    message = *loaded;
+  }
 
   try {
     const int scale = options.scale;
@@ -171,9 +181,25 @@ int main(int argc, char** argv) {
       case Format::text:
         export_still(options.first, options.format, scale, output);
         break;
+      case Format::com:
+        exporter::write_dos_program(output, message);
+        break;
+      case Format::html:
+        exporter::web_page::write(output, exporter::page_source(), message,
+                                  exporter::web_page::language_of(message, options.lang));
+        break;
     }
+  } catch (const exporter::NoDosProgram& error) {
+    std::fprintf(stderr, "advert-export: %s\nTry 'advert-export --help'.\n", error.message.c_str());
+    return 2;
   } catch (const exporter::WriteError& error) {
     std::fprintf(stderr, "advert-export: %s\n", error.what());
+    return 1;
+  } catch (const exporter::NoPage& error) {
+    std::fprintf(stderr, "advert-export: %s\n", error.message.c_str());
+    return 1;
+  } catch (const exporter::web_page::NotAPage& error) {
+    std::fprintf(stderr, "advert-export: %s\n", error.message.c_str());
     return 1;
   }
   return 0;

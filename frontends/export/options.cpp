@@ -11,6 +11,7 @@
 #include "frontends/cli/command_line.h"
 #include "frontends/export/loop_timing.h"
 #include "softpc/input_status.h"
+#include "frontends/export/web_page.h"
 
 namespace exporter {
 
@@ -63,6 +64,12 @@ constexpr FormatRow formats[] = {
      "plane 0 first"},
     {".txt", Format::text, Frames::none, false, false, Lossless::no,
      "the screen's text in UTF-8, one line per text row as shown"},
+    {".com", Format::com, Frames::none, false, false, Lossless::no,
+     "the DOS program: this build's ADVERT.COM with the text of\n"
+     "--message in place of its own (a build without ADVERT.COM has none)"},
+    {".html", Format::html, Frames::none, false, false, Lossless::no,
+     "the web page in one file with the text of --message, from the\n"
+     "page that scripts/setup.sh web builds"},
 };
 
 const FormatRow& row_of(Format format) {
@@ -149,6 +156,7 @@ struct Given {
   std::optional<std::string> output;
   const FormatRow* format = nullptr;  // --format's
   std::optional<std::string> message;
+  std::optional<std::string> lang;
 };
 
 // In --help, {name} stands for a fact named in the code; see usage_text.
@@ -226,6 +234,17 @@ constexpr cli::Row<Given> options[] = {
        if (*value == '\0') throw UsageError("--message needs a file name");
        given.message = value;
      }},
+    {{"lang", 0, "TAG",
+      "with .html, the text's language for screen readers: a language\n"
+      "tag such as fi or en-GB (default fi for the program's own text,\n"
+      "none for another)",
+      false},
+     [](Given& given, const char* value) {
+       if (given.lang) throw UsageError("--lang is given twice");
+       if (!web_page::is_language_tag(value))
+         throw UsageError(std::string("--lang takes a language tag such as fi, en-GB or sv-FI, not '") + value + "'");
+       given.lang = value;
+     }},
     {{"help", 'h', nullptr, "this text", true},
      [](Given& given, const char*) { given.action = ExportOptions::Action::help; }},
     {{"version", 0, nullptr, "the program's version", true},
@@ -270,8 +289,9 @@ ExportOptions parse_options(int argc, char* const* argv) {
 
   if (format.frames == Frames::none) {
     if (given.selections > 0)
-      throw UsageError(std::string("a ") + format.extension +
-                       " output takes no frame: the text stands unchanged from start-up on");
+      throw UsageError(std::string("a ") + format.extension + " output takes no frame: " +
+                       (format.format == Format::text ? "the text stands unchanged from start-up on"
+                                                      : "it is the whole program, which runs every frame itself"));
   } else if (given.selections == 0) {
     throw UsageError("one of --frame, --frames or --loop is required");
   }
@@ -297,12 +317,15 @@ ExportOptions parse_options(int argc, char* const* argv) {
   if (!given.lossless && format.lossless == Lossless::required)
     throw UsageError(std::string("a ") + format.extension + " output is FFV1 without loss: add --lossless");
 
+  if (given.lang && format.format != Format::html) throw UsageError("--lang applies to .html output alone");
+
   chosen.first = given.first;
   chosen.last = given.last;
   chosen.animated = given.animated;
   chosen.scale = given.scale.value_or(is_video(format.format) ? video_scale : 1);
   chosen.lossless = given.lossless;
   chosen.message = given.message;
+  chosen.lang = given.lang;
   return chosen;
 }
 
@@ -311,6 +334,8 @@ std::string usage_text() {
       "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K]\n"
       "                     [--lossless] [--format FMT] [--message FILE] -o FILE\n"
       "       advert-export [--message FILE] -o FILE.txt\n"
+      "       advert-export [--message FILE] -o FILE.com\n"
+      "       advert-export [--message FILE] [--lang TAG] -o FILE.html\n"
       "       advert-export --help | --version\n"
       "\n"
       "Runs the advertisement headless and writes what was on the screen to FILE,\n"

@@ -7,7 +7,7 @@
 
 namespace exporter {
 
-enum class Format { png, png_series, gif, webp, mp4, webm, mkv, y4m, planes, text };
+enum class Format { png, png_series, gif, webp, mp4, webm, mkv, y4m, planes, text, com, html };
 
 // A file name with one printf-style frame number in it: %d or %0Nd; %% is a
 // percent sign.
@@ -29,6 +29,7 @@ struct ExportOptions {
   bool lossless = false;
   std::string output;                  // "-": standard output
   std::optional<std::string> message;  // a board's own text file; "-" is standard input
+  std::optional<std::string> lang;     // the text's language tag, for Format::html
   NumberedName numbered;               // the output's name, for Format::png_series
 };
 

@@ -238,13 +238,14 @@ Message read(const std::string& path) {
   return parse(bytes, name);
 }
 
-bool load(const std::string& path) {
+std::optional<Message> load(const std::string& path) {
   try {
-    pc::load_message(read(path));
-    return true;
+    const Message message = read(path);
+    pc::load_message(message);
+    return message;
   } catch (const Refused& refused) {
     std::fprintf(stderr, "%s\n", refused.what());
-    return false;
+    return std::nullopt;
   }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,9 +49,10 @@ Message parse(std::string_view bytes, const std::string& name);
 // spaces), as advert-export -o FILE.txt writes them.
 std::vector<std::string> rows(const Message& message);
 
-// Reads the text file at `path` and loads it into the software PC's program
-// for every run after it (pc::load_message). Refused, it prints the refusal
-// on standard error, as the programs report it, and is false.
-bool load(const std::string& path);
+// Reads the text file at `path`, loads it into the software PC's program
+// for every run after it (pc::load_message) and returns it. Refused, it
+// prints the refusal on standard error, as the programs report it, and
+// returns nothing.
+std::optional<Message> load(const std::string& path);
 
 }  // namespace message_file

@@ -1,0 +1,40 @@
+#include "frontends/export/dos_program.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "frontends/export/atomic_file.h"
+
+namespace exporter {
+
+std::vector<std::uint8_t> dos_program(const message_file::Message& message, const DosImage& image) {
+  if (image.bytes.empty())
+    throw NoDosProgram{
+        "this advert-export was built without ADVERT.COM (its compiler makes no 16-bit code), so it writes no .com"};
+  // The build checked the place; checked again, a stale or damaged build
+  // refuses here instead of writing a program that prints something else.
+  const message_file::Message stock = message_file::stock();
+  const bool in_place = image.message_offset + stock.size() <= image.bytes.size() &&
+                        std::equal(stock.begin(), stock.end(), image.bytes.begin() + image.message_offset,
+                                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  if (!in_place)
+    throw WriteError("the embedded ADVERT.COM does not hold its message at byte " +
+                     std::to_string(image.message_offset) + ": this build of advert-export is faulty");
+  std::vector<std::uint8_t> program(image.bytes.begin(), image.bytes.end());
+  std::copy(message.begin(), message.end(), program.begin() + image.message_offset);
+  return program;
+}
+
+void write_dos_program(const std::string& path, const message_file::Message& message, const DosImage& image) {
+  std::vector<std::uint8_t> program;
+  try {
+    program = dos_program(message, image);
+  } catch (const WriteError& error) {
+    throw WriteError("cannot write " + path + ": " + error.what());
+  }
+  AtomicFile file(path);
+  if (std::fwrite(program.data(), 1, program.size(), file.stream()) != program.size()) file.fail("write failed");
+  file.commit();
+}
+
+}  // namespace exporter

@@ -1,0 +1,49 @@
+// advert-export -o NAME.html: the one-file web page (frontends/web) with a
+// board's text. The page built by the web preset has two places for it,
+// each an element that its id marks: <script id="message-bytes"> takes the
+// message's bytes in base64, which the page's script loads into the program
+// before it starts, and <div id="message"> the text for screen readers and
+// its language.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frontends/message_file/message_file.h"
+
+namespace exporter::web_page {
+
+// The largest page, in bytes, that the web build accepts too.
+inline constexpr std::size_t size_limit = ADVERT_WEB_SIZE_LIMIT;
+
+// True when `tag` is a well-formed language tag (BCP 47, RFC 5646): fi,
+// en-GB, sv-FI, zh-Hant-TW, es-419, x-private and the like.
+bool is_language_tag(std::string_view tag);
+
+// The language the page gives the text: `tag` when one is given, else fi for
+// the program's own Finnish text and "" (unknown) for another.
+std::string language_of(const message_file::Message& message, const std::optional<std::string>& tag);
+
+// The text for the page's readers: the screen's rows from the first with
+// text to the last, one a line, as the stock page holds it
+// (frontends/web/message_text.cpp).
+std::string reader_text(const message_file::Message& message);
+
+// Thrown when a page lacks its places for the message, or holds one twice.
+struct NotAPage {
+  std::string message;
+};
+
+// `page` with `message` in its places, the text escaped as text and marked
+// as `language`. Throws NotAPage.
+std::string filled(std::string_view page, const message_file::Message& message, const std::string& language);
+
+// The page at `source`, filled, into `path`, all or nothing; nothing is
+// written when the page would grow over size_limit. Throws WriteError, and
+// NotAPage naming `source`.
+void write(const std::string& path, const std::string& source, const message_file::Message& message,
+           const std::string& language);
+
+}  // namespace exporter::web_page
