@@ -5,6 +5,8 @@ The template's markers are replaced: @MESSAGE@ by the message's text
 (HTML-escaped), @SCRIPT@ by the page's script followed by the compiler's
 glue code, @WASM@ (inside the script) by the WebAssembly module, gzipped and
 base64-encoded. Fails when the result is larger than --limit bytes.
+The element that takes a board's message bytes stays empty: the stock page
+runs the module's own message.
 """
 import argparse
 import base64
@@ -36,6 +38,12 @@ def main():
             sys.exit(f"pack.py: the template must hold {marker} once")
     message = html.escape(args.message.read_text(encoding="utf-8"), quote=False)
     page = page.replace("@MESSAGE@", message).replace("@SCRIPT@", script)
+
+    # advert-export fills in these elements with a board's text: each must be
+    # found once.
+    for element in ('<div id="message"', '<script id="message-bytes"'):
+        if page.count(element) != 1:
+            sys.exit(f"pack.py: the page must hold {element} once")
 
     data = page.encode("utf-8")
     if len(data) > args.limit:

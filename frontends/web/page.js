@@ -106,7 +106,18 @@ var Module = (() => {
     else begin();
   }
 
+  // A page that advert-export wrote with a board's text carries the
+  // message's bytes (base64); the stock page leaves them out.
+  function load_message() {
+    const encoded = document.getElementById('message-bytes').textContent.trim();
+    if (!encoded) return;
+    const bytes = Uint8Array.from(atob(encoded), c => c.charCodeAt(0));
+    advert.memory.set(bytes.subarray(0, advert._advert_message_capacity()), advert._advert_message());
+    if (!advert._advert_load_message(bytes.length)) console.error('advert: the page\'s message bytes are not a message');
+  }
+
   function start() {
+    load_message();
     image = new ImageData(new Uint8ClampedArray(advert.memory.buffer, advert._advert_picture(), width * height * 4),
                           width, height);
     place();

@@ -4,6 +4,7 @@
 // side runs them and keeps the picture as canvas image data.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/keys.h"
+#include "softpc/program.h"
 #include "softpc/scan_out_cache.h"
 
 namespace {
@@ -26,6 +28,7 @@ enum Modifier : int { shift = 1, ctrl = 2, alt = 4, caps_lock = 8, num_lock = 16
 
 std::uint32_t picture[picture_words];
 char key_code[key_code_capacity];
+char message[advert::message_length + 1];
 pc::ScanOutCache cache;
 bool picture_changed = false;
 std::int64_t shown_frame = -1;
@@ -68,6 +71,21 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void* advert_picture() { return picture; }
 // Where the page writes a key's KeyboardEvent.code (ASCII) before advert_press.
 EMSCRIPTEN_KEEPALIVE char* advert_key_code() { return key_code; }
+
+// Where the page writes a board's message, and how many bytes it takes.
+EMSCRIPTEN_KEEPALIVE char* advert_message() { return message; }
+EMSCRIPTEN_KEEPALIVE int advert_message_capacity() { return sizeof message; }
+
+// Makes every run from now on print the message the page wrote, as patching
+// the program file would. False, and nothing changes, unless the page wrote
+// `length` bytes that end in the display string's "$" and hold no other.
+EMSCRIPTEN_KEEPALIVE int advert_load_message(int length) {
+  if (length != static_cast<int>(sizeof message) || std::count(message, message + length, '$') != 1 ||
+      message[advert::message_length] != '$')
+    return false;
+  pc::load_message(message);
+  return true;
+}
 
 // Computes frames 0 to `frame` headless and keeps frame `frame` as the picture.
 EMSCRIPTEN_KEEPALIVE void advert_show_frame(int frame) {
