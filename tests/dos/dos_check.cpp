@@ -1,7 +1,10 @@
 // Checks what ADVERT.COM showed and wrote when run in DOSBox.
 //
-//   dos_check picture SHOT.xwd [PNG]   a screenshot (xwd) of the running program;
-//                                      PNG receives the found picture
+//   dos_check picture SHOT.xwd [PNG [ROWS.txt]]
+//                                      a screenshot (xwd) of the running program;
+//                                      PNG receives the found picture; with ROWS,
+//                                      a board's text (UTF-8, a line a screen row)
+//                                      in place of the program's own message
 //   dos_check bands SHOT.xwd [PNG]     the same without the message, as shown
 //                                      when standard output is redirected
 //   dos_check message MSG.TXT          the program's redirected standard output
@@ -110,7 +113,27 @@ std::vector<bool> message_ink_cells() {
   return ink;
 }
 
-int check_picture(const std::string& shot_path, const std::string& png_path, bool with_message) {
+// Cells of a board's text file that hold a character other than the space,
+// every one of which the console font draws with ink.
+std::optional<std::vector<bool>> board_ink_cells(const std::string& path) {
+  auto file = files::read(path);
+  if (!file) return std::nullopt;
+  std::vector<bool> ink(screen::text_columns * screen::text_rows, false);
+  int row = 0, column = 0;
+  for (std::uint8_t byte : *file) {
+    if (byte == '\n') {
+      ++row, column = 0;
+    } else if ((byte & 0xC0) != 0x80) {  // a character's first byte in UTF-8
+      if (row < screen::text_rows && column < screen::text_columns)
+        ink[row * screen::text_columns + column] = byte != ' ';
+      ++column;
+    }
+  }
+  return ink;
+}
+
+int check_picture(const std::string& shot_path, const std::string& png_path, bool with_message,
+                  const std::string& rows_path) {
   auto file = files::read(shot_path);
   if (!file) return std::fprintf(stderr, "cannot read %s\n", shot_path.c_str()), 2;
   std::string error;
@@ -190,8 +213,13 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   }
 
   // Text: ink in exactly the cells where the message has a visible character.
-  const std::vector<bool> want =
+  std::vector<bool> want =
       with_message ? message_ink_cells() : std::vector<bool>(screen::text_columns * screen::text_rows);
+  if (!rows_path.empty()) {
+    auto board = board_ink_cells(rows_path);
+    if (!board) return std::fprintf(stderr, "cannot read %s\n", rows_path.c_str()), 2;
+    want = *board;
+  }
   int wrong_cells = 0;
   for (int row = 0; row < screen::text_rows; ++row)
     for (int column = 0; column < screen::text_columns; ++column) {
@@ -235,9 +263,10 @@ int check_message(const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 2 && args.size() <= 3 && (args[0] == "picture" || args[0] == "bands"))
-    return check_picture(args[1], args.size() == 3 ? args[2] : "", args[0] == "picture");
+  if (args.size() >= 2 && args.size() <= 4 && (args[0] == "picture" || args[0] == "bands"))
+    return check_picture(args[1], args.size() >= 3 ? args[2] : "", args[0] == "picture",
+                         args.size() == 4 ? args[3] : "");
   if (args.size() == 2 && args[0] == "message") return check_message(args[1]);
-  std::fprintf(stderr, "usage: dos_check picture|bands SHOT.xwd [PNG] | dos_check message MSG.TXT\n");
+  std::fprintf(stderr, "usage: dos_check picture|bands SHOT.xwd [PNG [ROWS.txt]] | dos_check message MSG.TXT\n");
   return 2;
 }

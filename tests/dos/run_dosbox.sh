@@ -7,17 +7,20 @@
 #   run_dosbox.sh redirected ADVERT.COM DOS_CHECK WORK_DIR
 #     ADVERT.COM > MSG.TXT writes exactly the message and shows the bands
 #     alone; a keystroke ends it
+#   run_dosbox.sh picture BOARD.COM DOS_CHECK WORK_DIR ROWS.txt
+#     the same picture check for a program with a board's text, ROWS.txt
+#     the text as advert-export --message reads it
 #
 # WORK_DIR is emptied and receives the DOS drive, the logs and the
 # screenshots. Exits 0 when the checks pass, 1 when they fail, 77 when
 # DOSBox or the X tools are not installed.
 set -euo pipefail
 
-if (($# != 4)); then
-  echo "usage: $0 picture|redirected ADVERT.COM DOS_CHECK WORK_DIR" >&2
+if (($# != 4 && $# != 5)); then
+  echo "usage: $0 picture|redirected ADVERT.COM DOS_CHECK WORK_DIR [ROWS.txt]" >&2
   exit 2
 fi
-check=$1 com=$2 checker=$3 work=$4
+check=$1 com=$2 checker=$3 work=$4 rows=${5:-}
 case $check in picture | redirected) ;; *) echo "unknown check: $check" >&2; exit 2 ;; esac
 [[ -n $work && $work != / ]] || { echo "no work directory" >&2; exit 2; }
 
@@ -127,7 +130,7 @@ kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before a key was pressed
 status=0
 timeout "$timeout_seconds" xwd -silent -id "$window" -out "$work/screen.xwd" || fail "xwd could not take the screenshot"
 if [[ $check == picture ]]; then
-  "$checker" picture "$work/screen.xwd" "$work/screen.png" || status=1
+  "$checker" picture "$work/screen.xwd" "$work/screen.png" ${rows:+"$rows"} || status=1
 else
   "$checker" bands "$work/screen.xwd" "$work/screen.png" || status=1
 fi
