@@ -2,9 +2,11 @@
 """advert.html in headless Chromium, one case a run.
 
 usage: web_page_test.py CASE --page advert.html --export advert-export --message-bytes message_bytes
+                         [--board-text BOARD.txt]
 
-Cases: frames, live-timing, keys, requests, text, hidden, tap, layout. Exits 77 (skipped) when
-the page has not been built.
+Cases: frames, live-timing, keys, requests, text, hidden, tap, layout, board (the page that
+advert-export writes with the board's text of BOARD.txt). Exits 77 (skipped) when the page has
+not been built.
 """
 import argparse
 import base64
@@ -397,6 +399,63 @@ def case_layout(args):
             check(close, f"in {width}x{height} at ratio {ratio} the picture stands at {placed} device pixels")
 
 
+# Counts what the page's text would run were it taken as markup.
+RECORD_ALERTS = """
+  window.__advert_alerts = 0;
+  window.alert = () => { ++window.__advert_alerts; };
+"""
+
+
+def case_board(args):
+    """advert-export --message BOARD.txt -o NAME.html: the picture of the hosted program with that
+    text, and the text for screen readers as text, in the language given or in none."""
+    lines = [line.rstrip(" ") for line in pathlib.Path(args.board_text).read_text(encoding="utf-8").split("\n")]
+    while lines and not lines[-1]:
+        lines.pop()
+    while lines and not lines[0]:
+        lines.pop(0)
+    expected_text = "\n".join(lines)
+    check("<script>alert(1)</script>" in expected_text, "the board's text has a row with a script element in it")
+    limit = 65536
+    scratch = tempfile.mkdtemp(prefix="advert-board-")
+    try:
+        pages = {}
+        for lang in (None, "en-GB"):
+            page = os.path.join(scratch, f"board-{lang or 'none'}.html")
+            command = [args.export, "--message", args.board_text, "-o", page] + (["--lang", lang] if lang else [])
+            subprocess.run(command, check=True)
+            size = os.path.getsize(page)
+            check(size <= limit, f"the page {os.path.basename(page)} is {size} bytes, at most {limit}")
+            pages[lang] = page
+        frame = 300
+        board_png, stock_png = os.path.join(scratch, "board.png"), os.path.join(scratch, "stock.png")
+        subprocess.run([args.export, "--message", args.board_text, "--frame", str(frame), "-o", board_png], check=True)
+        subprocess.run([args.export, "--frame", str(frame), "-o", stock_png], check=True)
+        _, expected = png_rgb(board_png)
+        check(expected != png_rgb(stock_png)[1], "the board's text changes the picture")
+
+        with browser() as driver:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_ALERTS})
+            driver.get(page_url(pages[None], f"?frame={frame}"))
+            wait_for(driver, f"return document.getElementById('screen').dataset.frame === '{frame}'",
+                     f"data-frame={frame}")
+            actual = canvas_rgb(driver)
+            wrong = sum(1 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3])
+            check(wrong == 0, f"?frame={frame}: the canvas equals advert-export --message's PNG ({wrong} pixels differ)")
+
+            for lang, page in pages.items():
+                driver.get(page_url(page))
+                wait_for(driver, "return Number(document.getElementById('screen').dataset.frame) >= 10", "frame 10")
+                text, message_lang, children, alerts = driver.execute_script("""
+                    const m = document.getElementById('message');
+                    return [m.textContent, m.getAttribute('lang'), m.childElementCount, window.__advert_alerts];""")
+                check(text == expected_text, f"{os.path.basename(page)}: the hidden text is the board's text, row by row")
+                check(children == 0 and alerts == 0, "its markup-like rows are text: no element, nothing ran")
+                check(message_lang == (lang or ""), f"its language is {lang or 'none given'} ({message_lang!r})")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 CASES = {
     "frames": case_frames,
     "live-timing": case_live_timing,
@@ -406,6 +465,7 @@ CASES = {
     "hidden": case_hidden,
     "tap": case_tap,
     "layout": case_layout,
+    "board": case_board,
 }
 
 
@@ -415,6 +475,7 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--export", required=True)
     parser.add_argument("--message-bytes", required=True)
+    parser.add_argument("--board-text")
     args = parser.parse_args()
     if not os.path.exists(args.page):
         print(f"skipped: {args.page} has not been built (cmake --preset web && cmake --build --preset web)")
