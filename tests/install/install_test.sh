@@ -75,6 +75,18 @@ check_programs() {
   "$build/advert-export" --frame 250 -o "$work/built.png" || fail "the build's advert-export failed"
   (cd "$work" && "$export" --frame 250 -o installed.png) || fail "$export failed"
   cmp -s "$work/built.png" "$work/installed.png" || fail "the installed advert-export writes another picture"
+  # The DOS program and the web page, made from what is installed beside it.
+  local data
+  data=$(dirname "$export")/../share/advert
+  if [[ $with_dos == 1 ]]; then
+    (cd "$work" && "$export" -o installed.com) || fail "$export -o installed.com failed"
+    cmp -s "$work/installed.com" "$data/ADVERT.COM" || fail "the installed advert-export's .com is not ADVERT.COM"
+  fi
+  if [[ -f $web_page ]]; then
+    (cd "$work" && "$export" -o installed.html) || fail "$export -o installed.html failed"
+    grep -qE 'id="message-bytes" type="application/octet-stream">[A-Za-z0-9+/]{3078}==<' "$work/installed.html" ||
+      fail "the installed advert-export's page carries no message"
+  fi
 }
 
 case $case_name in
