@@ -246,6 +246,14 @@ TEST_F(PageSource, IsThePageInstalledBesideTheProgram) {
   EXPECT_EQ(read_text(out), exporter::web_page::filled(small_page, board_message(), "en-GB"));
 }
 
+TEST_F(PageSource, ThatCannotBeWrittenIsAnErrorNamingTheFile) {
+  write_text(prefix / "share/advert/advert.html", small_page);
+  const fs::path missing = fs::path(scratch.path) / "missing" / "board.html";
+  const command_run::Outcome outcome = run({"-o", missing.string()});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "advert-export: cannot write " + missing.string() + ": No such file or directory\n");
+}
+
 TEST_F(PageSource, RefusesAPageWithoutItsPlaces) {
   write_text(prefix / "share/advert/advert.html", "<!doctype html><title>another page</title>\n");
   const command_run::Outcome outcome = run({"-o", out.string()});

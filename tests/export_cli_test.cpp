@@ -357,19 +357,30 @@ INSTANTIATE_TEST_SUITE_P(
         // Every format that holds one picture, .webp too.
         UsageCase{{"--frame", "3", "-o", "@x.webm"}, "use .png, .gif or .webp for one picture"},
         UsageCase{{"--frame", "3", "-o", "@X.MP4"}, "--frames A-B or --loop"},
-        UsageCase{{"--frame", "3", "-o", "@x.jpg"}, "use .png, .gif, .webp, .mp4, .webm, .mkv, .y4m, .planes or .txt"},
+        UsageCase{{"--frame", "3", "-o", "@x.jpg"},
+                  "use .png, .gif, .webp, .mp4, .webm, .mkv, .y4m, .planes, .txt, .com or .html"},
         UsageCase{{"--frame", "3", "-o", "@x.png", "stray"}, "unknown argument 'stray'"},
         // --format, and standard output, which only it can name a format for.
         UsageCase{{"--frame", "3", "-o", "-"}, "add --format FMT"},
         UsageCase{{"--frame", "3", "--format", "jpg", "-o", "@x.png"},
-                  "--format takes png, gif, webp, mp4, webm, mkv, y4m, planes or txt, not 'jpg'"},
+                  "--format takes png, gif, webp, mp4, webm, mkv, y4m, planes, txt, com or html, not 'jpg'"},
         UsageCase{{"--frame", "3", "--format", "", "-o", "@x.png"}, "--format takes"},
         UsageCase{{"--frame", "3", "--format", ".png", "-o", "@x.png"}, "--format takes"},
         UsageCase{{"--frame", "3", "--format", "png", "--format=png", "-o", "@x.png"}, "twice"},
         UsageCase{{"--frame", "3", "--format", "mp4", "-o", "@x.png"}, "--frames A-B or --loop"},
         UsageCase{{"--frame", "3", "--format", "y4m", "-o", "-"}, "--frames A-B or --loop"},
         UsageCase{{"--loop", "--lossless", "--format", "y4m", "-o", "-"}, "--lossless"},
-        UsageCase{{"--loop", "-o", "@x.y4m", "--lossless"}, "--lossless"}),
+        UsageCase{{"--loop", "-o", "@x.y4m", "--lossless"}, "--lossless"},
+        // The whole program: no frame, no scale; a language for the page alone.
+        UsageCase{{"--frame", "3", "-o", "@x.com"}, "takes no frame"},
+        UsageCase{{"--loop", "-o", "@x.HTML"}, "takes no frame"},
+        UsageCase{{"--scale", "2", "-o", "@x.com"}, "--scale"},
+        UsageCase{{"--lossless", "-o", "@x.html"}, "--lossless"},
+        UsageCase{{"--lang", "en_GB", "-o", "@x.html"}, "--lang takes a language tag"},
+        UsageCase{{"--lang=", "-o", "@x.html"}, "--lang takes a language tag"},
+        UsageCase{{"--lang", "fi", "--lang", "sv", "-o", "@x.html"}, "twice"},
+        UsageCase{{"--lang", "fi", "-o", "@x.txt"}, "--lang applies to .html"},
+        UsageCase{{"--lang", "fi", "-o", "@x.com"}, "--lang applies to .html"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
       // The arguments, as far as they make a test name.
       std::string name;

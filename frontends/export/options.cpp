@@ -65,8 +65,8 @@ constexpr FormatRow formats[] = {
     {".txt", Format::text, Frames::none, false, false, Lossless::no,
      "the screen's text in UTF-8, one line per text row as shown"},
     {".com", Format::com, Frames::none, false, false, Lossless::no,
-     "the DOS program: this build's ADVERT.COM with the text of\n"
-     "--message in place of its own (a build without ADVERT.COM has none)"},
+     "the DOS program: this build's ADVERT.COM, the text of\n"
+     "--message in place of its own (where the build made one)"},
     {".html", Format::html, Frames::none, false, false, Lossless::no,
      "the web page in one file with the text of --message, from the\n"
      "page that scripts/setup.sh web builds"},
@@ -235,9 +235,9 @@ constexpr cli::Row<Given> options[] = {
        given.message = value;
      }},
     {{"lang", 0, "TAG",
-      "with .html, the text's language for screen readers: a language\n"
-      "tag such as fi or en-GB (default fi for the program's own text,\n"
-      "none for another)",
+      "with .html, the text's language for screen readers, a\n"
+      "language tag such as fi or en-GB (default: fi for the\n"
+      "program's own text, none for another)",
       false},
      [](Given& given, const char* value) {
        if (given.lang) throw UsageError("--lang is given twice");

@@ -103,6 +103,20 @@ TEST(BoardCom, WithoutAMessageAndInAnyCaseOfItsNameIsAdvertCom) {
   EXPECT_EQ(exported({"--message", ADVERT_BOARD_TEXT}, "board.com"), board_com());
 }
 
+TEST(BoardCom, ThatCannotBeWrittenIsAnErrorNamingTheFileAndLeavesNone) {
+  ScratchFolder scratch("board_com");
+  const fs::path taken = fs::path(scratch.path) / "TAKEN.COM";
+  fs::create_directory(taken);
+  for (const fs::path& out : {fs::path(scratch.path) / "missing" / "BOARD.COM", taken}) {
+    const command_run::Outcome outcome =
+        export_run::run_export({"--message", ADVERT_BOARD_TEXT, "-o", out.string()}, scratch.path);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.rfind("advert-export: cannot write " + out.string() + ": ", 0), 0u) << outcome.err;
+  }
+  EXPECT_EQ(files::names_in(scratch.path), std::vector<std::string>{"TAKEN.COM"});
+  EXPECT_TRUE(fs::is_empty(taken));
+}
+
 TEST(BoardCom, PrintsTheBoardsTextThroughTheDisplayStringCall) {
   pc::VirtualClock clock;
   pc::Machine machine(clock);
