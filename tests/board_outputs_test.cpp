@@ -324,7 +324,7 @@ struct EmbedCase {
 
 std::string symbol_line(unsigned address, unsigned size) {
   char line[80];
-  std::snprintf(line, sizeof line, "%08x %08x d _ZN6advert7messageE\n", address, size);
+  std::snprintf(line, sizeof line, "%08x %08x d advert::message\n", address, size);
   return line;
 }
 
@@ -335,7 +335,7 @@ TEST(DosImageGen, EmbedsTheProgramOnlyWhereItsSymbolsPutTheMessageOnce) {
   std::vector<std::uint8_t> cut(fake.bytes.begin(), fake.bytes.begin() + 1000);
   const unsigned at = 0x100 + static_cast<unsigned>(fake.offset);
   const unsigned size = advert::message_length + 1;
-  const std::string others = "00000100 T com_entry\n00000125 00000030 r _ZN6advert7paletteE\n";
+  const std::string others = "00000100 T com_entry\n00000125 00000030 r advert::palette\n";
   const EmbedCase cases[] = {
       {"in place", fake.bytes, others + symbol_line(at, size), nullptr},
       {"a byte later", fake.bytes, symbol_line(at + 1, size), "are not the message"},

@@ -5,7 +5,8 @@
 // run time can only ever replace the message.
 //
 // Usage: dos_image_gen ADVERT.COM SYMBOLS OUTPUT.cpp
-//   SYMBOLS: the output of nm -S for the linked program
+//   SYMBOLS: the linked program's symbols as nm -C -S lists them
+//   (cmake/dos.cmake's advert_com_symbols)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +20,7 @@
 
 namespace {
 
-// advert::message, as the symbol table names it.
-constexpr const char* message_symbol = "_ZN6advert7messageE";
+constexpr const char* message_symbol = "advert::message";
 // DOS loads a .COM image at offset 100h of its segment; the symbols count from there.
 constexpr unsigned long image_origin = 0x100;
 constexpr std::size_t message_size = advert::message_length + 1;
@@ -50,7 +50,7 @@ std::pair<unsigned long, unsigned long> find_symbol(const std::string& path) {
       throw Failure{path + ": cannot read the line of " + message_symbol + ": " + line};
     }
   }
-  throw Failure{path + " has no symbol " + message_symbol + " (advert::message) with a size"};
+  throw Failure{path + " has no symbol " + message_symbol + " with a size"};
 }
 
 std::size_t message_offset(const std::vector<std::uint8_t>& image, const std::string& symbols_path) {
