@@ -1,6 +1,6 @@
 // ADVERT.COM as this build made it, embedded in advert-export, and where its
 // message lies in the image. Both are found at build time (dos_image_gen.cpp);
-// a build without the 16-bit tool chain embeds no program.
+// a build without ADVERT.COM embeds no program.
 #pragma once
 
 #include <cstddef>

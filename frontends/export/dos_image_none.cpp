@@ -1,4 +1,5 @@
-// A build whose compiler makes no 16-bit code has no ADVERT.COM to embed.
+// A build without ADVERT.COM (ADVERT_BUILD_DOS off, as where g++ makes no
+// 16-bit code) has none to embed.
 #include "frontends/export/dos_image.h"
 
 namespace exporter {
