@@ -39,9 +39,9 @@ def main():
     message = html.escape(args.message.read_text(encoding="utf-8"), quote=False)
     page = page.replace("@MESSAGE@", message).replace("@SCRIPT@", script)
 
-    # advert-export fills in these elements with a board's text: each must be
-    # found once.
-    for element in ('<div id="message"', '<script id="message-bytes"'):
+    # advert-export fills in these elements with a board's text
+    # (frontends/export/web_page.cpp): each start tag must be found once.
+    for element in ('<div id="message"', '<script id="message-bytes" type="application/octet-stream">'):
         if page.count(element) != 1:
             sys.exit(f"pack.py: the page must hold {element} once")
 
