@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dressing/message.h"
+#include "frontends/export/atomic_file.h"
 #include "frontends/export/dos_program.h"
-#include "frontends/export/image_files.h"
 #include "frontends/export/web_page.h"
 #include "frontends/message_file/message_file.h"
 #include "tests/support/command_run.h"
@@ -200,7 +200,7 @@ TEST(WebPage, IsWrittenWithinItsSizeLimitOrNotAtAll) {
     exporter::web_page::write(out.string(), source.string(), board_message(), "en");
     ADD_FAILURE() << "a page over its limit was written";
   } catch (const exporter::WriteError& error) {
-    EXPECT_NE(error.message.find("over its limit of 65536"), std::string::npos) << error.message;
+    EXPECT_NE(std::string(error.what()).find("over its limit of 65536"), std::string::npos) << error.what();
   }
   EXPECT_EQ(files::names_in(scratch.path), std::vector<std::string>{"source.html"});
 }

@@ -193,7 +193,7 @@ void write(const std::string& path, const std::string& source, const message_fil
   try {
     result = filled(page, message, language);
   } catch (const NotAPage& error) {
-    throw NotAPage{source + " is not a page advert-export can fill in: " + error.what()};
+    throw NotAPage{source + " is not a page advert-export can fill in: " + error.message};
   }
   if (result.size() > size_limit)
     throw WriteError("cannot write " + path + ": with this text the page has " + std::to_string(result.size()) +
