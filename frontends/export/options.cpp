@@ -10,8 +10,8 @@
 
 #include "frontends/cli/command_line.h"
 #include "frontends/export/loop_timing.h"
-#include "softpc/input_status.h"
 #include "frontends/export/web_page.h"
+#include "softpc/input_status.h"
 
 namespace exporter {
 
