@@ -100,8 +100,9 @@ TEST_P(VideoPixelsAtScale, LeavesThePaddingOfEachRow) {
   const Picture picture(GetParam());
   for (int plane = 0; plane < 3; ++plane)
     for (std::size_t i = 0; i < picture.planes[plane].size(); ++i)
-      if (static_cast<int>(i % picture.pitch(plane)) >= picture.widths[plane])
+      if (static_cast<int>(i % picture.pitch(plane)) >= picture.widths[plane]) {
         ASSERT_EQ(picture.planes[plane][i], 0xEE) << "plane " << plane << " byte " << i;
+      }
 }
 
 // 1: a chroma sample covers four screen pixels; 2 and 4: one; 3: it straddles two each way.
