@@ -7,6 +7,7 @@
 #   ADVERT_NAME    its installed name
 #   PROJECT_VERSION, ADVERT_DATA_DIR_NAME and ADVERT_BIN_DIR_NAME (folders
 #   below the prefix)
+#   ADVERT_ID, the name the desktop entry and the window go by
 #   ADVERT_LOOP_FIRST_FRAME, ADVERT_LOOP_LAST_FRAME, ADVERT_LOOP_PERIOD and
 #   ADVERT_LOOP_SECONDS, the loop's facts
 #   ADVERT_FRAME_RATE ("60000/1001") and ADVERT_FRAMES_PER_SECOND ("59.94"),

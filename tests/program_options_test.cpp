@@ -68,7 +68,7 @@ TEST(AdvertHelp, SaysWhatItDoesAndListsItsOptions) {
   Outcome r = run(ADVERT_PATH, {"--help"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind("usage: advert [--message FILE | --help | --version]\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("usage: advert [--fullscreen] [--message FILE]\n       advert --help | --version\n", 0), 0u) << r.out;
   for (const char* word : {"--help", "--version", "key", "standard output"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
 }
@@ -101,7 +101,7 @@ TEST_P(AdvertUsageErrors, ExitTwoWithTheUsageAndNoWindow) {
   std::size_t end = r.err.find('\n');
   ASSERT_NE(end, std::string::npos) << r.err;
   EXPECT_EQ(r.err.rfind("advert: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.err.substr(end + 1), "usage: advert [--message FILE | --help | --version]\n");
+  EXPECT_EQ(r.err.substr(end + 1), "usage: advert [--fullscreen] [--message FILE]\n       advert --help | --version\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvertUsageErrors,

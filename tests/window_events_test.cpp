@@ -250,6 +250,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {letter_a, letter_a}}),
     [](const ::testing::TestParamInfo<FocusCase>& info) { return info.param.name; });
 
+// F11 and Alt+Enter switch full screen, the pointer hidden there, shown in a
+// window; a held key switches once.
+TEST_F(WindowEvents, FullScreenHidesThePointer) {
+  EXPECT_FALSE(window.is_full_screen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  key(SDL_SCANCODE_F11);
+  key(SDL_SCANCODE_F11, KMOD_NONE, true);
+  window.pump_events(keyboard);
+  EXPECT_TRUE(window.is_full_screen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  key(SDL_SCANCODE_RETURN, KMOD_RALT);
+  window.pump_events(keyboard);
+  EXPECT_FALSE(window.is_full_screen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(buffer(), Keys{});
+}
+
+TEST(WindowFullScreen, StartsThereWithThePointerHidden) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  windowed::Window window;
+  ASSERT_EQ(window.open("advert", true), "");
+  EXPECT_TRUE(window.is_full_screen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  pc::Keyboard keyboard;
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_F11;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  window.pump_events(keyboard);
+  EXPECT_FALSE(window.is_full_screen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST_F(WindowEvents, AQuitRequestIsReported) {
   SDL_Event event{};
   event.type = SDL_QUIT;

@@ -1,7 +1,8 @@
 // make_icon: a build step that turns a picture written by advert-export into
 // an application icon: the centred square of the picture, scaled down to
-// SIZE x SIZE by averaging the area that each icon pixel covers.
+// SIZE x SIZE (frontends/icon).
 //   make_icon PICTURE.png SIZE ICON.png
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -10,57 +11,7 @@
 
 #include "frontends/export/png_reading.h"
 #include "frontends/export/png_writer.h"
-
-namespace {
-
-// Icon pixel i of `size` covers source pixels [i * length / size, (i + 1) *
-// length / size) of a line `length` long; each source pixel weighs what of
-// it lies inside, in units of 1/size of a pixel.
-struct Span {
-  int first, last;                // source pixels touched, inclusive
-  int first_weight, last_weight;  // in 1/size units; the ones between weigh size
-};
-
-Span span(int i, int size, int length) {
-  int begin = i * length, end = (i + 1) * length;  // in 1/size units
-  Span s{begin / size, (end - 1) / size, 0, 0};
-  s.first_weight = (s.first + 1) * size - begin;
-  s.last_weight = end - s.last * size;
-  if (s.first == s.last) s.first_weight = s.last_weight = end - begin;
-  return s;
-}
-
-int weight(const Span& s, int p, int size) {
-  if (p == s.first) return s.first_weight;
-  if (p == s.last) return s.last_weight;
-  return size;
-}
-
-std::vector<std::uint32_t> icon(const png_reading::Image& picture, int size) {
-  const int side = std::min(picture.width, picture.height);
-  const int left = (picture.width - side) / 2, top = (picture.height - side) / 2;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
-  for (int y = 0; y < size; ++y) {
-    const Span rows = span(y, size, side);
-    for (int x = 0; x < size; ++x) {
-      const Span columns = span(x, size, side);
-      std::uint64_t sums[3] = {}, total = 0;
-      for (int sy = rows.first; sy <= rows.last; ++sy)
-        for (int sx = columns.first; sx <= columns.last; ++sx) {
-          std::uint64_t w = std::uint64_t(weight(rows, sy, size)) * weight(columns, sx, size);
-          std::uint32_t p = picture.at(left + sx, top + sy);
-          for (int c = 0; c < 3; ++c) sums[c] += w * (p >> (16 - 8 * c) & 0xFF);
-          total += w;
-        }
-      std::uint32_t value = 0xFF000000;
-      for (int c = 0; c < 3; ++c) value |= std::uint32_t((sums[c] + total / 2) / total) << (16 - 8 * c);
-      pixels[static_cast<std::size_t>(y) * size + x] = value;
-    }
-  }
-  return pixels;
-}
-
-}  // namespace
+#include "frontends/icon/icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -72,7 +23,7 @@ int main(int argc, char** argv) {
     int size = std::stoi(argv[2]);
     if (size < 1 || size > std::min(picture.width, picture.height))
       throw std::runtime_error("the size must be from 1 to the picture's shorter side");
-    std::vector<std::uint32_t> pixels = icon(picture, size);
+    std::vector<std::uint32_t> pixels = icon::square(picture.pixels, picture.width, picture.height, size);
     exporter::write_png(argv[3], pixels.data(), size, size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_icon: %s\n", error.what());

@@ -47,5 +47,7 @@ int main(int argc, char** argv) {
   }
   if (line.action == windowed::CommandLine::Action::version) return version::print("advert");
   if (line.message && !message_file::load(*line.message)) return 1;
-  return windowed::run();
+  windowed::Options options;
+  options.full_screen = line.full_screen;
+  return windowed::run(options);
 }

@@ -7,6 +7,8 @@ namespace windowed {
 namespace {
 
 constexpr cli::Row<CommandLine> options[] = {
+    {{"fullscreen", 0, nullptr, "start in full screen", false},
+     [](CommandLine& line, const char*) { line.full_screen = true; }},
     {{"message", 0, "FILE",
       "show a board's own text: a UTF-8 file of the screen's\n"
       "rows, as advert-export writes the stock one to a .txt\n"

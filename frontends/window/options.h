@@ -10,10 +10,13 @@ struct CommandLine {
   enum class Action { run, help, version };
   Action action = Action::run;
   std::optional<std::string> message;  // a board's own text file; "-" is standard input
+  bool full_screen = false;
 };
 
-// The line that a usage error and --help print.
-inline constexpr const char* usage_line = "usage: advert [--message FILE | --help | --version]\n";
+// The lines that a usage error and --help print.
+inline constexpr const char* usage_line =
+    "usage: advert [--fullscreen] [--message FILE]\n"
+    "       advert --help | --version\n";
 
 // Reads advert's command line. Long options may be given with one dash
 // too (-help), as X programs take them. Throws cli::UsageError.

@@ -15,6 +15,8 @@
 #include "platform/screen.h"
 #include "softpc/keys.h"
 #include "softpc/scan_out_cache.h"
+// Made at build time by make_window_icon.
+#include "window_icon.h"
 
 namespace windowed {
 
@@ -96,10 +98,31 @@ struct Window::Impl {
     if (sdl_started) SDL_Quit();
   }
 
+  bool is_full_screen() const { return SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
+
   void toggle_full_screen() {
-    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window, is_full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     drawn_surface = nullptr;
+    pointer_follows_full_screen();
+  }
+
+  // Nothing to point at on a picture that fills the screen. Also after a
+  // change the window manager made (its own full-screen key).
+  void pointer_follows_full_screen() const {
+    const int shown = is_full_screen() ? SDL_DISABLE : SDL_ENABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);
+  }
+
+  // The icon that window lists and task bars show: frame 300 of the
+  // advertisement, as the installed icons show it.
+  void set_icon() const {
+    // SDL copies the pixels; the surface only lends them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(window_icon), window_icon_size, window_icon_size, 32,
+        window_icon_size * pixel_bytes, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
   }
 
   // SDL makes the window surface anew when the window's size changes, and
@@ -113,6 +136,7 @@ struct Window::Impl {
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
         drawn_surface = nullptr;
+        pointer_follows_full_screen();
         break;
       default:
         break;
@@ -204,9 +228,13 @@ struct Window::Impl {
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 Window::~Window() = default;
 
-std::string Window::open(const char* title) {
+std::string Window::open(const char* title, bool full_screen) {
   // Signals are the program's own business, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's class (X11) and app_id (Wayland) name the desktop entry,
+  // whatever the program file is called; one set by the user stays.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", ADVERT_ID, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", ADVERT_ID, 0);
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     std::string drivers = displaying_drivers();
     if (drivers.empty()) return "no display found: SDL has no driver for one";
@@ -214,8 +242,9 @@ std::string Window::open(const char* title) {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display found: ") + SDL_GetError();
   impl_->sdl_started = true;
-  impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  impl_->window =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!impl_->window) return SDL_GetError();
   // No vsync: the retrace clock sets the pace, and a hidden window must not stall it.
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
@@ -241,8 +270,10 @@ std::string Window::open(const char* title) {
   // The window system's events tell which keys were held before the window had focus.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Once the renderer is there: making one can replace the window system's
-  // window, and the new one has no minimum size.
+  // window, and the new one has no minimum size (nor, for all we know, icon).
   SDL_SetWindowMinimumSize(impl_->window, screen::width, screen::height);
+  impl_->set_icon();
+  impl_->pointer_follows_full_screen();
   return {};
 }
 
@@ -271,6 +302,8 @@ bool Window::pump_events(pc::Keyboard& keyboard) {
   }
   return close;
 }
+
+bool Window::is_full_screen() const { return impl_->is_full_screen(); }
 
 bool Window::is_visible() const {
   return !(SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));

@@ -60,7 +60,7 @@ void write_stdout(const char* bytes, std::size_t count) {
 int run(const Options& options) {
   install_signal_handlers();
   Window window;
-  std::string failure = window.open("advert");
+  std::string failure = window.open("advert", options.full_screen);
   if (!failure.empty()) {
     std::fprintf(stderr,
                  "advert: cannot open a window (%s); without a display, advert-export writes the "

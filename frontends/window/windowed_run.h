@@ -19,6 +19,8 @@ struct FrameTiming {
 };
 
 struct Options {
+  // Starts in full screen (F11 and Alt+Enter still switch).
+  bool full_screen = false;
   // Called after each picture presented at a retrace (none while the window is hidden).
   std::function<void(pc::Machine&, const FrameTiming&)> on_presented;
 };

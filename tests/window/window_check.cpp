@@ -9,17 +9,21 @@
 //     the window shows anything but black
 //   window_check message FILE
 //     FILE holds exactly the advertisement text.
+//   window_check icon NET_WM_ICON.txt ICON.png
+//     the window's icon (xprop -notype 32c _NET_WM_ICON) is ICON.png's picture
 // Each may start with --message BOARD: the program shows the board's own
 // text file BOARD in place of its own.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frontends/export/png_reading.h"
 #include "frontends/export/png_writer.h"
 #include "frontends/message_file/message_file.h"
 #include "frontends/window/window_layout.h"
@@ -191,6 +195,34 @@ int check_message(const std::string& path) {
   return 0;
 }
 
+// `property` is xprop's "-notype 32c _NET_WM_ICON" line: width, height, then
+// 0xAARRGGBB pixels row by row; its first icon must be `icon_png`'s picture.
+int check_icon(const std::string& property, const std::string& icon_png) {
+  std::vector<std::uint8_t> text = read_file(property);
+  std::string line(text.begin(), text.end());
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos) throw Failure{"no _NET_WM_ICON in " + property + ": " + line};
+  std::vector<std::uint64_t> words;
+  for (const char* at = line.c_str() + equals + 1; *at;) {
+    char* end = nullptr;
+    const unsigned long long word = std::strtoull(at, &end, 0);
+    if (end == at) break;
+    words.push_back(word);
+    at = end;
+    while (*at == ',' || *at == ' ') ++at;
+  }
+  const png_reading::Image icon = png_reading::read(icon_png);
+  if (words.size() < 2 || words[0] != std::uint64_t(icon.width) || words[1] != std::uint64_t(icon.height))
+    throw Failure{"the window's first icon is not " + std::to_string(icon.width) + "x" + std::to_string(icon.height)};
+  if (words.size() < 2 + icon.pixels.size()) throw Failure{"the window's icon is cut short"};
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < icon.pixels.size(); ++i) differing += words[2 + i] != icon.pixels[i];
+  if (differing != 0)
+    throw Failure{std::to_string(differing) + " pixels of the window's icon differ from " + icon_png};
+  std::printf("icon: %dx%d, the picture of %s\n", icon.width, icon.height, icon_png.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +237,7 @@ int main(int argc, char** argv) {
     if (picture && args.size() >= 2 && args.size() <= 3)
       return check_picture(args[1], args.size() == 3 ? args[2] : "", args[0] == "picture");
     if (args.size() == 2 && args[0] == "message") return check_message(args[1]);
+    if (args.size() == 3 && args[0] == "icon") return check_icon(args[1], args[2]);
     if (args.size() == 2 && args[0] == "drawn") {
       Xwd shot = parse_xwd(read_file(args[1]));
       bool drawn = std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0xFF000000; });
@@ -219,7 +252,8 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: window_check [--message BOARD] picture|picture-without-text SHOT.xwd [OUT.png] | drawn SHOT.xwd | "
-      "message FILE\n",
+      "message FILE\n"
+      "       window_check icon NET_WM_ICON.txt ICON.png\n",
       stderr);
   return 2;
 }

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # advert in a real X server of its own (Xvfb), looked at and typed at as a
 # person would: xwd takes the window's picture, xdotool finds it and types.
-#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW [BUILD_DIR]
+#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW BUILD_DIR POINTER_SHOWN
 set -uo pipefail
 
-case_name=$1 advert=$2 check=$3 close_window=$4
+case_name=$1 advert=$2 check=$3 close_window=$4 build=$5 pointer_shown=$6
 # shellcheck source=scripts/lib/xvfb.bash
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
 
 # Bounds that only a hung program reaches; how long things took is printed.
 window_wait=30
 exit_wait=10
+change_wait=10  # for the window manager to carry out a change of size
 settle=4  # seconds of animation before a picture is taken: the bands settle after 220 frames
 
 # Under the sanitizers: full stacks, so that the test preset's suppressions
@@ -52,6 +53,44 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start_x() {
   xvfb_start 1600x1200x24 "$work" "$window_wait" || fail "Xvfb did not start"
   pids+=("$xvfb_pid")
+}
+
+# A small window manager, for what only one does: size limits, full screen.
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup.sh installs it)"
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for ((i = 0; i < window_wait * 10; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  fail "openbox did not start within ${window_wait} s"
+}
+
+# Waits until the window's size is $1 (WIDTHxHEIGHT).
+wait_for_size() {
+  local until=$(($(now_ms) + change_wait * 1000))
+  while :; do
+    geometry=$(xdotool getwindowgeometry "$window" 2>>"$work/xdotool.log" | sed -n 's/.*Geometry: //p')
+    [[ $geometry == "$1" ]] && return
+    (($(now_ms) > until)) && fail "the window is $geometry, not $1, after ${change_wait} s"
+    sleep 0.1
+  done
+}
+
+# Waits until pointer_shown says $1 (0: shown, 1: hidden) with the pointer
+# over the window.
+wait_for_pointer() {
+  local said until=$(($(now_ms) + change_wait * 1000))
+  while :; do
+    xdotool mousemove --window "$window" 320 240 2>>"$work/xdotool.log"
+    "$pointer_shown" >"$work/pointer" 2>>"$work/xdotool.log"
+    said=$?
+    [[ $said == "$1" ]] && return
+    (($(now_ms) > until)) &&
+      fail "the pointer is still $( ((said == 0)) && echo shown || echo hidden) after ${change_wait} s: $(cat "$work/pointer")"
+    sleep 0.1
+  done
 }
 
 # Sets `window` once advert's window exists and shows a picture. The window
@@ -219,13 +258,7 @@ case $case_name in
     # Under a window manager the window keeps its minimum size: asked to
     # shrink to 190x130 it stays 640x480, with the picture whole at scale 1.
     start_x
-    command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup.sh installs it)"
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    for ((i = 0; i < window_wait * 10; i++)); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
+    start_window_manager
     start_redirected
     find_window
     xprop -id "$window" WM_NORMAL_HINTS >"$work/hints" 2>>"$work/xdotool.log"
@@ -238,6 +271,34 @@ case $case_name in
     screenshot
     "$check" picture-without-text "$work/shot.xwd" >"$work/check.log" 2>&1 || fail "the window does not show a frame"
     grep -q ' at scale 1 in a 640x480 window' "$work/check.log" || fail "the window does not show a frame at scale 1"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  full-screen)
+    # --fullscreen under a window manager: the window fills the screen, the
+    # picture at scale 2 in it, and the pointer is hidden over it; F11 brings
+    # back the 640x480 window and the pointer.
+    start_x
+    start_window_manager
+    "$advert" --fullscreen >"$work/stdout" 2>"$work/stderr.log" </dev/null &
+    advert_pid=$!
+    pids+=($advert_pid)
+    find_window
+    wait_for_size 1600x1200
+    xprop -id "$window" _NET_WM_STATE 2>>"$work/xdotool.log" | grep -q _NET_WM_STATE_FULLSCREEN ||
+      fail "the window manager was not asked for full screen"
+    wait_for_pointer 1
+    sleep "$settle"
+    screenshot
+    "$check" picture-without-text "$work/shot.xwd" >"$work/check.log" 2>&1 || fail "the screen does not show a frame"
+    grep -q ' at scale 2 in a 1600x1200 window' "$work/check.log" || fail "not at scale 2: $(cat "$work/check.log")"
+    press_key F11
+    wait_for_size 640x480
+    wait_for_pointer 0
+    press_key F11
+    wait_for_size 1600x1200
+    wait_for_pointer 1
     press_key space
     wait_exit "$advert_pid"
     expect_status 0
@@ -328,7 +389,6 @@ case $case_name in
     # The installed desktop entry, started as a launcher starts it (gio
     # launch, GLib's own reading of the Exec line) with standard output in
     # a regular file, as a session log often is: the text shows on the screen.
-    build=${5:?the build folder to install}
     command -v gio >/dev/null || fail "gio is not installed (scripts/setup.sh installs it)"
     cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed"
     start_x
@@ -337,6 +397,15 @@ case $case_name in
     find_window
     advert_pid=${pids[-1]}
     [[ $(readlink "/proc/$advert_pid/exe") == "$work/prefix/bin/advert" ]] || fail "the window is not the installed advert's"
+    # The window's class is the one the entry names, so that a task bar
+    # groups it under the entry; its icon is the installed icon's picture.
+    entry_class=$(sed -n 's/^StartupWMClass=//p' "$work/prefix/share/applications/fi.punainenkaista.advert.desktop")
+    [[ -n $entry_class ]] || fail "the desktop entry has no StartupWMClass"
+    xprop -id "$window" WM_CLASS >"$work/class" 2>>"$work/xdotool.log"
+    [[ $(cat "$work/class") == "WM_CLASS(STRING) = \"$entry_class\", \"$entry_class\"" ]] ||
+      fail "the window's $(cat "$work/class"), the entry's StartupWMClass $entry_class"
+    xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon" 2>>"$work/xdotool.log"
+    "$check" icon "$work/icon" "$work/prefix/share/icons/hicolor/64x64/apps/advert.png" || fail "the window's icon"
     sleep "$settle"
     screenshot
     "$check" picture "$work/shot.xwd" || fail "the screen does not show a frame with the text"
