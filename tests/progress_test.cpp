@@ -1,9 +1,16 @@
 #include "frontends/export/progress.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,5 +136,103 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{1134, 2268, 75.2, "frames 1134/2268 [###############...............] 1:16 left"},
                       LineCase{2268, 2268, 0, "frames 2268/2268 [##############################] 0:00 left"},
                       LineCase{1, 3, 3600, "frames 1/3 [##########....................] 60:00 left"}));
+
+// The same line in a terminal of `columns`: never as wide, the bar shorter
+// as the room shrinks, then left out, then the word "frames", then the time.
+struct ColumnsCase {
+  int columns;
+  const char* expected;
+};
+
+class ProgressLineInColumns : public ::testing::TestWithParam<ColumnsCase> {};
+
+TEST_P(ProgressLineInColumns, FitsWithoutTheLastColumn) {
+  const ColumnsCase c = GetParam();
+  const std::string line = exporter::Progress::line(1134, 2268, 75.2, c.columns);
+  EXPECT_EQ(line, c.expected);
+  EXPECT_LT(line.size(), static_cast<std::size_t>(std::max(c.columns, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressLineInColumns,
+    ::testing::Values(ColumnsCase{80, "frames 1134/2268 [###############...............] 1:16 left"},
+                      ColumnsCase{60, "frames 1134/2268 [###############...............] 1:16 left"},
+                      ColumnsCase{59, "frames 1134/2268 [##############...............] 1:16 left"},
+                      ColumnsCase{40, "frames 1134/2268 [#####.....] 1:16 left"},
+                      ColumnsCase{39, "frames 1134/2268 1:16 left"}, ColumnsCase{30, "frames 1134/2268 1:16 left"},
+                      ColumnsCase{27, "frames 1134/2268 1:16 left"}, ColumnsCase{26, "1134/2268 1:16 left"},
+                      ColumnsCase{20, "1134/2268 1:16 left"}, ColumnsCase{19, "1134/2268"}, ColumnsCase{5, "1134"},
+                      ColumnsCase{1, ""}, ColumnsCase{0, ""}),
+    [](const auto& info) { return std::to_string(info.param.columns) + "Columns"; });
+
+// What a pseudo-terminal's program side received, once it has all arrived.
+std::string received(int terminal) {
+  std::string text;
+  char buffer[4096];
+  pollfd ready{terminal, POLLIN, 0};
+  while (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN)) {
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// On a pseudo-terminal 30 columns wide, then widened to 100 and narrowed
+// to 30 again: each redraw is as wide as the terminal is then, and never
+// reaches its last column, blanks included.
+TEST(Progress, FitsTheTerminalAndFollowsItsResizes) {
+  int terminal = -1, program_side = -1;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 30;
+  ASSERT_EQ(openpty(&terminal, &program_side, nullptr, nullptr, &size), 0) << std::strerror(errno);
+  std::FILE* out = fdopen(program_side, "w");
+  ASSERT_NE(out, nullptr);
+  double now = 100.0;
+  {
+    exporter::Progress progress(2268, out, true, [&] { return now; });
+    now += 1.5;
+    int done = 0;
+    auto draw = [&](int times) {
+      for (int i = 0; i < times; ++i) {
+        now += 0.2;
+        progress.update(done += 100);
+      }
+    };
+    draw(3);
+    size.ws_col = 100;
+    ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    draw(3);
+    size.ws_col = 30;
+    ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    draw(3);
+  }
+  std::fclose(out);
+  const std::string text = received(terminal);
+  close(terminal);
+  // Each redraw starts with a carriage return; the end of the bar's line is
+  // CR LF, as the terminal turns the line feed.
+  std::vector<std::string> lines;
+  for (std::size_t at = text.find('\r'); at != std::string::npos;) {
+    const std::size_t next = text.find('\r', at + 1);
+    lines.push_back(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next;
+  }
+  ASSERT_EQ(lines.size(), 11u) << text;  // nine updates, the last once more by finish, and the line feed
+  EXPECT_EQ(lines.back(), "\n");
+  for (std::size_t i = 0; i < 10; ++i) {
+    const bool wide = i >= 3 && i < 6;
+    const std::size_t open = lines[i].find('['), close = lines[i].find(']');
+    if (wide) {
+      ASSERT_NE(open, std::string::npos) << i << ": " << lines[i];
+      EXPECT_EQ(close - open - 1, 30u) << "the whole bar: " << lines[i];
+    } else {
+      EXPECT_EQ(open, std::string::npos) << "no room for a bar: " << lines[i];
+    }
+    EXPECT_LE(lines[i].size(), wide ? 99u : 29u) << i << ": " << lines[i];
+  }
+  EXPECT_EQ(lines[6].size(), 29u) << "blanked up to the narrowed edge: " << lines[6];
+}
 
 }  // namespace

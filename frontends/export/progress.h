@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -24,15 +25,21 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // `done` of the total units are done. Redraws at most ten times a second.
-  // The time left comes from the rate of the last few seconds, so that it
-  // follows the work that remains rather than cheap or costly work done before.
+  // `done` of the total units are done. Redraws at most ten times a second,
+  // as wide as `out`'s terminal is at that moment (80 columns where it does
+  // not say), so that the line never wraps, even after a resize. The time
+  // left comes from the rate of the last few seconds, so that it follows the
+  // work that remains rather than cheap or costly work done before.
   void update(std::int64_t done);
   // Ends the bar's line, if one was drawn, so that later output starts afresh.
   void finish();
 
-  // The bar's text: "frames 1234/2268 [#####.....] 0:03 left".
-  static std::string line(std::int64_t done, std::int64_t total, double seconds_left);
+  // The bar's text: "frames 1234/2268 [#####.....] 0:03 left", in fewer
+  // than `columns` characters (the last column left free: a character there
+  // leaves some terminals about to wrap). A narrower terminal gets a shorter
+  // bar, then none ("frames 1234/2268 0:03 left"), then only the numbers.
+  static std::string line(std::int64_t done, std::int64_t total, double seconds_left,
+                          int columns = std::numeric_limits<int>::max());
   static double steady_seconds();
 
  private:

@@ -117,9 +117,9 @@ struct Window::Impl {
   // advertisement, as the installed icons show it.
   void set_icon() const {
     // SDL copies the pixels; the surface only lends them.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(window_icon), window_icon_size, window_icon_size, 32,
-        window_icon_size * pixel_bytes, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(window_icon), window_icon_size, window_icon_size,
+                                           32, window_icon_size * pixel_bytes, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
@@ -242,9 +242,9 @@ std::string Window::open(const char* title, bool full_screen) {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display found: ") + SDL_GetError();
   impl_->sdl_started = true;
-  impl_->window =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  impl_->window = SDL_CreateWindow(
+      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!impl_->window) return SDL_GetError();
   // No vsync: the retrace clock sets the pace, and a hidden window must not stall it.
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);

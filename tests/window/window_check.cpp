@@ -217,8 +217,7 @@ int check_icon(const std::string& property, const std::string& icon_png) {
   if (words.size() < 2 + icon.pixels.size()) throw Failure{"the window's icon is cut short"};
   std::size_t differing = 0;
   for (std::size_t i = 0; i < icon.pixels.size(); ++i) differing += words[2 + i] != icon.pixels[i];
-  if (differing != 0)
-    throw Failure{std::to_string(differing) + " pixels of the window's icon differ from " + icon_png};
+  if (differing != 0) throw Failure{std::to_string(differing) + " pixels of the window's icon differ from " + icon_png};
   std::printf("icon: %dx%d, the picture of %s\n", icon.width, icon.height, icon_png.c_str());
   return 0;
 }
