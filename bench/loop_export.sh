@@ -43,9 +43,30 @@ measure "WebP, lossless" all loop.webp "smaller than the GIF"
 measure "H.264 --scale 2" all loop.mp4 "goal: at most 10 s on 8+ cores, 8 MiB at 38 dB"
 measure "H.264 --scale 2" 2 loop.mp4 "goal: under 34 s on two cores"
 measure "H.264 --scale 1" all loop@1x.mp4 "" --scale 1
-measure "VP9 --scale 2" all loop.webm "" 
+measure "VP9 --scale 2" all loop.webm "goal: at most 3 times the H.264's time"
 measure "FFV1 --scale 2, lossless" all loop.mkv "the stills' pixels" --lossless
 measure "H.264 RGB --scale 2, lossless" all loop-lossless.mp4 "the stills' pixels" --lossless
+
+# VP9 against H.264 on the same machine at the same time: a run of each in
+# turn, so that a load that comes and goes falls on both alike.
+ratios=() mp4_best= webm_best=
+for ((run = 1; run <= runs; ++run)); do
+  for file in loop.mp4 loop.webm; do
+    start=$(date +%s%N)
+    "$exporter" --loop -o "$scratch/turn-$file" 2>/dev/null
+    end=$(date +%s%N)
+    ms=$(((end - start) / 1000000))
+    if [[ $file == loop.mp4 ]]; then
+      mp4_ms=$ms
+      [[ -z $mp4_best || $ms -lt $mp4_best ]] && mp4_best=$ms
+    else
+      [[ -z $webm_best || $ms -lt $webm_best ]] && webm_best=$ms
+      ratios+=("$((ms * 100 / mp4_ms / 100)).$(printf '%02d' $((ms * 100 / mp4_ms % 100)))")
+    fi
+  done
+done
+echo "VP9 and H.264 in turn, $runs runs: best $((webm_best / 1000)).$(printf '%03d' $((webm_best % 1000))) s" \
+  "and $((mp4_best / 1000)).$(printf '%03d' $((mp4_best % 1000))) s; VP9/H.264 each run: ${ratios[*]} (goal: at most 3)"
 
 gif=$(stat -c %s "$scratch/loop.gif")
 webp=$(stat -c %s "$scratch/loop.webp")

@@ -109,8 +109,13 @@ Choice choice_of(Codec codec) {
 // browser starts playing before the whole file has arrived.
 //
 // VP9: libvpx's constant-quality mode (bit rate 0, CRF 31, what sites use
-// for this size) at the "good" deadline with cpu-used 4, row
-// multithreading and four tile columns, so that it runs on all cores.
+// for this size) at the realtime deadline with cpu-used 7, tuned for screen
+// content, with row multithreading and four tile columns (the most at this
+// width). libvpx codes one frame after another, sharing only a frame's
+// tiles and rows among its threads, so the "good" deadline (cpu-used 4 or
+// 5) took some 17 times the H.264's time; the screen tuning's tools for
+// flat colours and sharp edges keep the realtime coding as close to the
+// stills as that was (41.6 dB) and smaller.
 //
 // Lossless: x264 in RGB at QP 0 ("fast"), and FFV1 version 3 with 16
 // slices coded in parallel and a CRC per slice, intra only, as archives
@@ -133,8 +138,9 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
     case Codec::vp9:
       context->bit_rate = 0;
       set("crf", "31");
-      set("deadline", "good");
-      set("cpu-used", "4");
+      set("deadline", "realtime");
+      set("cpu-used", "7");
+      set("tune-content", "screen");
       set("row-mt", "1");
       set("tile-columns", "2");
       break;
