@@ -68,7 +68,8 @@ TEST(AdvertHelp, SaysWhatItDoesAndListsItsOptions) {
   Outcome r = run(ADVERT_PATH, {"--help"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind("usage: advert [--fullscreen] [--message FILE]\n       advert --help | --version\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("usage: advert [--fullscreen] [--message FILE]\n       advert --help | --version\n", 0), 0u)
+      << r.out;
   for (const char* word : {"--help", "--version", "key", "standard output"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
 }
