@@ -49,7 +49,7 @@ measure "H.264 RGB --scale 2, lossless" all loop-lossless.mp4 "the stills' pixel
 
 # VP9 against H.264 on the same machine at the same time: a run of each in
 # turn, so that a load that comes and goes falls on both alike.
-ratios=() mp4_best= webm_best=
+ratios=() mp4_best='' webm_best=''
 for ((run = 1; run <= runs; ++run)); do
   for file in loop.mp4 loop.webm; do
     start=$(date +%s%N)

@@ -283,7 +283,7 @@ case $case_name in
     start_window_manager
     "$advert" --fullscreen >"$work/stdout" 2>"$work/stderr.log" </dev/null &
     advert_pid=$!
-    pids+=($advert_pid)
+    pids+=("$advert_pid")
     find_window
     wait_for_size 1600x1200
     xprop -id "$window" _NET_WM_STATE 2>>"$work/xdotool.log" | grep -q _NET_WM_STATE_FULLSCREEN ||
