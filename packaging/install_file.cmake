@@ -12,13 +12,17 @@
 #   ADVERT_LOOP_SECONDS, the loop's facts
 #   ADVERT_FRAME_RATE ("60000/1001") and ADVERT_FRAMES_PER_SECOND ("59.94"),
 #   the display's refresh rate
-# It may name ADVERT_DATA_DIR (the data folder) and ADVERT_PROGRAM (advert,
-# installed, see debian_layout.cmake).
+# It may name ADVERT_DATA_DIR (the data folder), ADVERT_PROGRAM (advert,
+# installed, see debian_layout.cmake) and, with ADVERT_HACK_DIR_NAME set,
+# ADVERT_HACK_DIR (where XScreenSaver finds it).
 set(ADVERT_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${ADVERT_DATA_DIR_NAME}")
 if(ADVERT_DEBIAN_PACKAGE)
   set(ADVERT_PROGRAM "${CMAKE_INSTALL_PREFIX}/games/advert")
 else()
   set(ADVERT_PROGRAM "${CMAKE_INSTALL_PREFIX}/${ADVERT_BIN_DIR_NAME}/advert")
+endif()
+if(ADVERT_HACK_DIR_NAME)
+  set(ADVERT_HACK_DIR "${CMAKE_INSTALL_PREFIX}/${ADVERT_HACK_DIR_NAME}")
 endif()
 set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${ADVERT_DIR}/${ADVERT_NAME}")
 message(STATUS "Installing: ${file}")

@@ -26,6 +26,13 @@ Out* widen_row(int count, int scale, PixelAt pixel_at, Out* out) {
 // then copied into the scale - 1 rows below it, `pitch` elements apart.
 template <typename Out, typename PixelAt>
 void draw_squares(int count, int scale, PixelAt pixel_at, Out* out, std::ptrdiff_t pitch) {
+  // Both rows of scale 2 in one pass: for the few pixels that the scan-out
+  // cache redraws at a time, copying the row costs more than storing it twice.
+  if (scale == 2) {
+    Out* below = out + pitch;
+    for (int x = 0; x < count; ++x) out[2 * x] = out[2 * x + 1] = below[2 * x] = below[2 * x + 1] = pixel_at(x);
+    return;
+  }
   widen_row(count, scale, pixel_at, out);
   const std::ptrdiff_t length = static_cast<std::ptrdiff_t>(count) * scale;
   for (int copy = 1; copy < scale; ++copy) std::copy_n(out, length, out + copy * pitch);

@@ -68,9 +68,13 @@ TEST(AdvertHelp, SaysWhatItDoesAndListsItsOptions) {
   Outcome r = run(ADVERT_PATH, {"--help"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind("usage: advert [--fullscreen] [--message FILE]\n       advert --help | --version\n", 0), 0u)
+  EXPECT_EQ(r.out.rfind("usage: advert [--fullscreen] [--message FILE]\n       advert [--message FILE] --root | "
+                        "--window-id ID\n       advert --help | --version\n",
+                        0),
+            0u)
       << r.out;
-  for (const char* word : {"--help", "--version", "key", "standard output"})
+  for (const char* word :
+       {"--help", "--version", "key", "standard output", "--root", "--window-id ID", "XSCREENSAVER_WINDOW"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
 }
 
@@ -102,15 +106,22 @@ TEST_P(AdvertUsageErrors, ExitTwoWithTheUsageAndNoWindow) {
   std::size_t end = r.err.find('\n');
   ASSERT_NE(end, std::string::npos) << r.err;
   EXPECT_EQ(r.err.rfind("advert: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.err.substr(end + 1), "usage: advert [--fullscreen] [--message FILE]\n       advert --help | --version\n");
+  EXPECT_EQ(r.err.substr(end + 1),
+            "usage: advert [--fullscreen] [--message FILE]\n       advert [--message FILE] --root | --window-id ID\n   "
+            "    advert --help | --version\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AdvertUsageErrors,
-                         ::testing::Values(std::vector<std::string>{"x"}, std::vector<std::string>{""},
-                                           std::vector<std::string>{"-x"}, std::vector<std::string>{"--versio"},
-                                           std::vector<std::string>{"-versio"},
-                                           std::vector<std::string>{"--help", "--version"},
-                                           std::vector<std::string>{"-h", "x"}, std::vector<std::string>{"--help=1"},
-                                           std::vector<std::string>{"--version", "x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdvertUsageErrors,
+    ::testing::Values(std::vector<std::string>{"x"}, std::vector<std::string>{""}, std::vector<std::string>{"-x"},
+                      std::vector<std::string>{"--versio"}, std::vector<std::string>{"-versio"},
+                      std::vector<std::string>{"--help", "--version"}, std::vector<std::string>{"-h", "x"},
+                      std::vector<std::string>{"--help=1"}, std::vector<std::string>{"--version", "x"},
+                      // One window to draw into, and a value for --window-id.
+                      std::vector<std::string>{"--window-id"}, std::vector<std::string>{"--root", "--window-id", "1"},
+                      std::vector<std::string>{"-window-id", "1", "-root"},
+                      std::vector<std::string>{"--window-id=1", "--window-id=2"},
+                      std::vector<std::string>{"--root", "--root"}, std::vector<std::string>{"--root", "x"},
+                      std::vector<std::string>{"--root=1"}));
 
 }  // namespace

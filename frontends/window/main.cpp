@@ -1,4 +1,5 @@
-// advert: the advertisement in a desktop window.
+// advert: the advertisement in a desktop window, or as a screen saver in a
+// window another program owns.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "frontends/cli/command_line.h"
 #include "frontends/message_file/message_file.h"
 #include "frontends/process/process.h"
+#include "frontends/saver/saver_run.h"
 #include "frontends/version/version.h"
 #include "frontends/window/options.h"
 #include "frontends/window/windowed_run.h"
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
   }
   if (line.action == windowed::CommandLine::Action::version) return version::print("advert");
   if (line.message && !message_file::load(*line.message)) return 1;
+  saver::TargetChoice choice = saver::choose_target(line.root, line.window_id);
+  if (!choice.error.empty()) {
+    std::fprintf(stderr, "advert: %s\n", choice.error.c_str());
+    return 2;
+  }
+  if (choice.target) return saver::run(*choice.target);
   windowed::Options options;
   options.full_screen = line.full_screen;
   return windowed::run(options);

@@ -19,6 +19,16 @@ constexpr cli::Row<CommandLine> options[] = {
        if (*value == '\0') throw cli::UsageError("--message needs a file name");
        line.message = value;
      }},
+    {{"root", 0, nullptr, "draw on the root window (or XSCREENSAVER_WINDOW's), as a screen saver", false},
+     [](CommandLine& line, const char*) {
+       if (line.root || line.window_id) throw cli::UsageError("--root and --window-id name one window between them");
+       line.root = true;
+     }},
+    {{"window-id", 0, "ID", "draw into the X window ID (decimal, or hex after 0x)", false},
+     [](CommandLine& line, const char* value) {
+       if (line.root || line.window_id) throw cli::UsageError("--root and --window-id name one window between them");
+       line.window_id = value;
+     }},
     {{"help", 'h', nullptr, "this text", true},
      [](CommandLine& line, const char*) { line.action = CommandLine::Action::help; }},
     {{"version", 0, nullptr, "the program's version", true},
@@ -48,6 +58,10 @@ std::string help_text() {
          "\n"
          "A --message file that breaks the layout is refused as FILE:LINE:COLUMN: and\n"
          "why, one that cannot be read as FILE: and why, with exit status 1.\n"
+         "\n"
+         "As a screen saver it draws into a window that another program owns instead\n"
+         "(the one XSCREENSAVER_WINDOW names, when a daemon sets it) until a signal\n"
+         "ends it, reading no keys; the text then always shows on the screen.\n"
          "\n"
          "options:\n" +
          cli::describe(cli::options_of(options));

@@ -11,11 +11,16 @@ struct CommandLine {
   Action action = Action::run;
   std::optional<std::string> message;  // a board's own text file; "-" is standard input
   bool full_screen = false;
+  // As a screen saver (see frontends/saver/saver_run.h): --root, and
+  // --window-id's value as given.
+  bool root = false;
+  std::optional<std::string> window_id;
 };
 
 // The lines that a usage error and --help print.
 inline constexpr const char* usage_line =
     "usage: advert [--fullscreen] [--message FILE]\n"
+    "       advert [--message FILE] --root | --window-id ID\n"
     "       advert --help | --version\n";
 
 // Reads advert's command line. Long options may be given with one dash

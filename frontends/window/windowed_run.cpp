@@ -22,22 +22,8 @@ constexpr int no_window_status = 1;
 constexpr int closed_status = 0;
 constexpr int stdout_fd = 1;
 
-volatile std::sig_atomic_t caught_signal = 0;
-
-extern "C" void note_signal(int number) { caught_signal = number; }
-
-void install_signal_handlers() {
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  // The first signal asks for a clean end at the next frame; should the
-  // program be stuck before it gets there, a second one ends it outright.
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int number : process::ending_signals) sigaction(number, &action, nullptr);
-}
-
 void end_if_signalled() {
-  if (caught_signal) throw pc::ProcessExit{process::status_after_signal(caught_signal)};
+  if (process::caught_signal) throw pc::ProcessExit{process::status_after_signal(process::caught_signal)};
 }
 
 // As DOS does: the bytes go out unchanged and a failed write is ignored. A
@@ -58,7 +44,7 @@ void write_stdout(const char* bytes, std::size_t count) {
 }  // namespace
 
 int run(const Options& options) {
-  install_signal_handlers();
+  process::catch_ending_signals();
   Window window;
   std::string failure = window.open("advert", options.full_screen);
   if (!failure.empty()) {
@@ -68,7 +54,7 @@ int run(const Options& options) {
                  failure.c_str());
     return no_window_status;
   }
-  if (caught_signal) return process::status_after_signal(caught_signal);
+  if (process::caught_signal) return process::status_after_signal(process::caught_signal);
 
   pc::MonotonicClock clock;
   auto take_events = [&](pc::Machine& m) {

@@ -32,6 +32,7 @@ expected_files() {
   printf '%s\n' "$bin/advert" "$bin/advert-export" \
     "share/man/man6/advert.6$man" "share/man/man1/advert-export.1$man" \
     "share/applications/$entry.desktop" "share/metainfo/$entry.metainfo.xml" \
+    libexec/xscreensaver/advert share/xscreensaver/config/advert.xml share/applications/screensavers/advert.desktop \
     share/bash-completion/completions/advert share/bash-completion/completions/advert-export \
     share/doc/advert/copyright
   for size in 16 22 24 32 48 64 128 256 512; do echo "share/icons/hicolor/${size}x$size/apps/advert.png"; done
@@ -123,9 +124,26 @@ case $case_name in
     fi
     ;;
   metadata)
-    need cmake desktop-file-validate appstreamcli
+    need cmake desktop-file-validate appstreamcli python3
     prefix=$work/prefix
     install_to "$prefix"
+    # The screen saver's: the entry that MATE and Xfce list (a reserved
+    # category, without a main one, as screen savers' entries are), and the
+    # settings that xscreensaver-settings reads.
+    saver=$prefix/share/applications/screensavers/advert.desktop
+    desktop-file-validate "$saver" >"$work/saver.log" || fail "desktop-file-validate rejects $saver"
+    grep -v 'does not contain a registered main category' "$work/saver.log" && fail "desktop-file-validate has hints for $saver"
+    grep -qxF "Exec=$prefix/bin/advert --root" "$saver" || fail "the screen saver's Exec line is not the installed advert's"
+    python3 - "$prefix/share/xscreensaver/config/advert.xml" <<'CHECK' || fail "advert.xml is not what xscreensaver-settings reads"
+import sys, xml.etree.ElementTree as tree
+saver = tree.parse(sys.argv[1]).getroot()
+assert saver.tag == "screensaver" and saver.get("name") == "advert", "no <screensaver name=\"advert\">"
+assert [c.get("arg") for c in saver.findall("command")] == ["--root"], "the command is not --root"
+description = " ".join(saver.findtext("_description", "").split())
+assert description and len(description) < 200, "no one-line description"
+CHECK
+    [[ $(readlink "$prefix/libexec/xscreensaver/advert") == ../../bin/advert ]] ||
+      fail "libexec/xscreensaver/advert is not a link to ../../bin/advert"
     desktop=$prefix/share/applications/$entry.desktop
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
     [[ -z $(desktop-file-validate "$desktop") ]] || fail "desktop-file-validate has hints"
@@ -216,6 +234,10 @@ case $case_name in
     grep -qxF "Exec=sh -c \"exec '/usr/games/advert' >/dev/null\"" \
       "$work/root/usr/share/applications/$entry.desktop" || fail "the package's Exec line is not /usr/games/advert"
     check_programs "$work/root/usr/games/advert" "$work/root/usr/games/advert-export"
+    [[ $(readlink "$work/root/usr/libexec/xscreensaver/advert") == ../../games/advert ]] ||
+      fail "/usr/libexec/xscreensaver/advert is not a link to ../../games/advert"
+    grep -qxF "Exec=/usr/games/advert --root" "$work/root/usr/share/applications/screensavers/advert.desktop" ||
+      fail "the package's screen saver entry does not start /usr/games/advert --root"
     ;;
   *)
     fail "no such case"

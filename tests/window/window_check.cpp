@@ -5,8 +5,14 @@
 //     picture found in it.
 //   window_check picture-without-text SHOT.xwd [OUT.png]
 //     the same, with the text left out of the screen (planes 0-2 unseen)
+//   window_check smooth SHOT.xwd
+//     SHOT.xwd, a window smaller than 640x480, is the screen of one frame
+//     scaled down smoothly to fit (each pixel the average of what it
+//     covers), centred on black
 //   window_check drawn SHOT.xwd
 //     the window shows anything but black
+//   window_check red SHOT.xwd
+//     the window shows some red: the advertisement's palette is there
 //   window_check message FILE
 //     FILE holds exactly the advertisement text.
 //   window_check icon NET_WM_ICON.txt ICON.png
@@ -14,6 +20,7 @@
 // Each may start with --message BOARD: the program shows the board's own
 // text file BOARD in place of its own.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +187,91 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
 
 // The text the program prints: its own, or the board's that --message loaded.
 message_file::Message shown_message = message_file::stock();
+// Smaller than the picture: the scale that fits both ways, each side
+// rounded to whole pixels, centred.
+struct SmoothPlace {
+  int x, y, width, height;
+};
+
+SmoothPlace smooth_place(int window_width, int window_height) {
+  double scale = std::min(window_width / double(screen::width), window_height / double(screen::height));
+  int width = int(std::lround(screen::width * scale)), height = int(std::lround(screen::height * scale));
+  return {(window_width - width) / 2, (window_height - height) / 2, width, height};
+}
+
+// The average colour of the part of the screen that pixel (i, j) of a
+// width x height picture covers, each screen pixel weighed by the area of
+// it inside.
+std::uint32_t covered_average(const std::vector<std::uint32_t>& screen_pixels, int width, int height, int i, int j) {
+  double step_x = double(screen::width) / width, step_y = double(screen::height) / height;
+  double x0 = i * step_x, x1 = (i + 1) * step_x, y0 = j * step_y, y1 = (j + 1) * step_y;
+  double sum[3] = {}, area = 0;
+  for (int y = int(y0); y < screen::height && y < y1; ++y) {
+    double h = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+    for (int x = int(x0); x < screen::width && x < x1; ++x) {
+      double w = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+      std::uint32_t p = screen_pixels[std::size_t(y) * screen::width + x];
+      for (int c = 0; c < 3; ++c) sum[c] += w * h * (p >> (16 - 8 * c) & 0xFF);
+      area += w * h;
+    }
+  }
+  std::uint32_t pixel = 0xFF000000;
+  for (int c = 0; c < 3; ++c) pixel |= std::uint32_t(std::lround(sum[c] / area)) << (16 - 8 * c);
+  return pixel;
+}
+
+int channel_difference(std::uint32_t a, std::uint32_t b) {
+  int most = 0;
+  for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+  return most;
+}
+
+int check_smooth(const std::string& shot_path) {
+  constexpr std::int64_t period_end = 2267;  // from frame 220 on, every picture is one of 220 to 2267
+  constexpr int tolerance = 3;               // levels of 255 a channel: rounding
+  constexpr int sample_rows = 16;
+  Xwd shot = parse_xwd(read_file(shot_path));
+  if (shot.width >= screen::width && shot.height >= screen::height)
+    throw Failure{"the window is not smaller than the picture"};
+  SmoothPlace place = smooth_place(shot.width, shot.height);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      bool inside = x >= place.x && y >= place.y && x < place.x + place.width && y < place.y + place.height;
+      if (!inside && shot.pixels[std::size_t(y) * shot.width + x] != 0xFF000000)
+        throw Failure{"bar pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is not black"};
+    }
+  auto shown = [&](int i, int j) { return shot.pixels[std::size_t(place.y + j) * shot.width + place.x + i]; };
+  // The frame that differs least on a few rows, then every pixel of it.
+  std::int64_t best = -1;
+  long best_score = -1;
+  std::vector<std::uint32_t> best_pixels;
+  pc::run_headless(0, period_end, [&](std::int64_t n, const pc::Machine& machine) {
+    std::vector<std::uint32_t> pixels(screen::pixels);
+    machine.scan_out(pixels.data());
+    long score = 0;
+    for (int k = 0; k < sample_rows; ++k) {
+      int j = (2 * k + 1) * place.height / (2 * sample_rows);
+      for (int i = 0; i < place.width; ++i)
+        score += channel_difference(covered_average(pixels, place.width, place.height, i, j), shown(i, j));
+    }
+    if (best < 0 || score < best_score) {
+      best = n;
+      best_score = score;
+      best_pixels = std::move(pixels);
+    }
+  });
+  int most = 0;
+  for (int j = 0; j < place.height; ++j)
+    for (int i = 0; i < place.width; ++i)
+      most = std::max(most,
+                      channel_difference(covered_average(best_pixels, place.width, place.height, i, j), shown(i, j)));
+  if (most > tolerance)
+    throw Failure{"nearest is frame " + std::to_string(best) + ", but a channel differs by " + std::to_string(most) +
+                  " from its screen scaled down"};
+  std::printf("smooth: frame %lld scaled to %dx%d at (%d, %d) in a %dx%d window, channels within %d\n",
+              static_cast<long long>(best), place.width, place.height, place.x, place.y, shot.width, shot.height, most);
+  return 0;
+}
 
 int check_message(const std::string& path) {
   std::vector<std::uint8_t> bytes = read_file(path);
@@ -237,6 +329,15 @@ int main(int argc, char** argv) {
       return check_picture(args[1], args.size() == 3 ? args[2] : "", args[0] == "picture");
     if (args.size() == 2 && args[0] == "message") return check_message(args[1]);
     if (args.size() == 3 && args[0] == "icon") return check_icon(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "smooth") return check_smooth(args[1]);
+    if (args.size() == 2 && args[0] == "red") {
+      Xwd shot = parse_xwd(read_file(args[1]));
+      bool red = std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) {
+        int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return r >= 64 && r > 2 * g && r > 2 * b;
+      });
+      return red ? 0 : 1;
+    }
     if (args.size() == 2 && args[0] == "drawn") {
       Xwd shot = parse_xwd(read_file(args[1]));
       bool drawn = std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0xFF000000; });
@@ -250,8 +351,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs(
-      "usage: window_check [--message BOARD] picture|picture-without-text SHOT.xwd [OUT.png] | drawn SHOT.xwd | "
-      "message FILE\n"
+      "usage: window_check [--message BOARD] picture|picture-without-text SHOT.xwd [OUT.png] | smooth SHOT.xwd |\n"
+      "       drawn|red SHOT.xwd | message FILE\n"
       "       window_check icon NET_WM_ICON.txt ICON.png\n",
       stderr);
   return 2;

@@ -1,0 +1,100 @@
+#include "frontends/saver/saver_run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontends/process/process.h"
+#include "softpc/clock.h"
+#include "softpc/frame_schedule.h"
+#include "softpc/program.h"
+
+namespace saver {
+
+namespace {
+
+constexpr int went_away_status = 1;
+constexpr int no_display_status = 1;
+constexpr int refused_status = 2;
+
+void end_if_signalled() {
+  if (process::caught_signal) throw pc::ProcessExit{process::status_after_signal(process::caught_signal)};
+}
+
+int report(const Failure& failure) {
+  std::fprintf(stderr, "advert: %s\n", failure.message.c_str());
+  switch (failure.kind) {
+    case Failure::no_display:
+      return no_display_status;
+    case Failure::refused:
+      return refused_status;
+    case Failure::gone:
+      return went_away_status;
+  }
+  return went_away_status;
+}
+
+struct WentAway {
+  Failure failure;
+};
+
+}  // namespace
+
+std::optional<unsigned long> parse_window_id(const std::string& text) {
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))) return std::nullopt;
+  errno = 0;
+  unsigned long id = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+  // X resource ids are 29 bits; 0 is None.
+  if (errno == ERANGE || id == 0 || id > 0x1FFFFFFF) return std::nullopt;
+  return id;
+}
+
+TargetChoice choose_target(bool root, const std::optional<std::string>& window_id) {
+  auto named = [](const std::string& text, const char* by) {
+    std::optional<unsigned long> id = parse_window_id(text);
+    if (!id)
+      return TargetChoice{std::nullopt,
+                          std::string(by) + " '" + text + "' is not a window id (decimal, or hexadecimal after 0x)"};
+    return TargetChoice{Target{id, by}, ""};
+  };
+  if (window_id) return named(*window_id, "--window-id");
+  if (const char* daemon_window = std::getenv("XSCREENSAVER_WINDOW"))
+    return named(daemon_window, "XSCREENSAVER_WINDOW");
+  if (root) return {Target{std::nullopt, "--root"}, ""};
+  return {};
+}
+
+int run(const Target& target) {
+  process::catch_ending_signals();
+  TargetWindow window;
+  if (std::optional<Failure> failure = window.open(target)) return report(*failure);
+  if (process::caught_signal) return process::status_after_signal(process::caught_signal);
+
+  auto take_events = [&] {
+    end_if_signalled();
+    if (std::optional<Failure> failure = window.pump_events()) throw WentAway{*failure};
+  };
+  pc::MonotonicClock clock;
+  try {
+    return pc::run_frames(
+        clock, pc::FrameRange{},
+        [&](std::int64_t, pc::Machine& m) {
+          take_events();
+          window.present(m);
+        },
+        [&](pc::Machine& machine) {
+          machine.after_mode_set = [&](pc::Machine& m) {
+            take_events();
+            window.present(m);
+          };
+        });
+  } catch (const WentAway& away) {
+    return report(away.failure);
+  }
+}
+
+}  // namespace saver
