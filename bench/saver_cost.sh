@@ -28,7 +28,7 @@ start_xvfb 1920x1080x24
 xvfb_root=${pids[-1]}
 "$build/advert" --root </dev/null >/dev/null 2>&1 &
 saver=$!
-pids+=($saver)
+pids+=("$saver")
 sleep 2
 echo "advert --root, 1920x1080 (scale 2): $(both "$saver" "$xvfb_root")"
 kill "$saver"

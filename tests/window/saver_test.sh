@@ -55,7 +55,8 @@ start_x() {
     sleep 0.1
   done
   [[ -s $work/display ]] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
 }
 
 # Makes a window of WIDTH HEIGHT [input-only] and sets `window` to its id.
@@ -63,7 +64,7 @@ host() {
   hosts=$((${hosts:-0} + 1))
   "$host_window" "$@" >"$work/host$hosts" 2>>"$work/host.log" &
   host_pid=$!
-  pids+=($host_pid)
+  pids+=("$host_pid")
   for ((i = 0; i < draw_wait * 10; i++)); do
     [[ -s $work/host$hosts ]] && break
     sleep 0.1
@@ -76,7 +77,7 @@ host() {
 start_advert() {
   "$advert" "$@" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
   advert_pid=$!
-  pids+=($advert_pid)
+  pids+=("$advert_pid")
 }
 
 # Waits until xwd's picture of the window (-id ID or -root) shows the
@@ -331,7 +332,7 @@ SETTINGS
     [[ $(id -u) -eq 0 ]] && chown -R nobody:nogroup "$daemon_home"
     as_session_user xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
     daemon_pid=$!
-    pids+=($daemon_pid)
+    pids+=("$daemon_pid")
     for ((i = 0; i < draw_wait * 10; i++)); do
       as_session_user xscreensaver-command -activate >>"$work/command.log" 2>&1 && break
       kill -0 "$daemon_pid" 2>/dev/null || fail "the daemon ended"
@@ -344,7 +345,7 @@ SETTINGS
       sleep 0.1
     done
     [[ -n $advert_pid ]] || fail "the daemon did not start advert in ${draw_wait} s"
-    pids+=($advert_pid)
+    pids+=("$advert_pid")
     await_picture -root
     sleep "$settle"
     screenshot -root
