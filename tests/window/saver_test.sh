@@ -38,7 +38,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwd; do
+for tool in Xvfb xdotool xwd xdpyinfo; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -57,6 +57,13 @@ start_x() {
   [[ -s $work/display ]] || fail "Xvfb did not start"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+  # Under load a server that has reported its number may still turn the
+  # first clients away.
+  for ((i = 0; i < draw_wait * 10; i++)); do
+    xdpyinfo >/dev/null 2>&1 && return
+    sleep 0.1
+  done
+  fail "Xvfb on $DISPLAY did not answer in ${draw_wait} s"
 }
 
 # Makes a window of WIDTH HEIGHT [input-only] and sets `window` to its id.
