@@ -3,7 +3,9 @@
 # preset ADVERT_PRESET (release by default). Safe to run again: it only does
 # what is not done yet.
 #   scripts/setup.sh window   the window alone (scripts/packages/window.txt):
-#                             builds build/release/advert
+#                             builds build/window/advert with the window
+#                             preset, a build folder of its own, whatever
+#                             ADVERT_PRESET says
 #   scripts/setup.sh [all]    everything: both programs, ADVERT.COM, the tests
 #                             and benchmarks (window.txt, export.txt, test.txt)
 #   scripts/setup.sh web      the web page (window.txt, web.txt): builds
@@ -17,15 +19,14 @@ preset=${ADVERT_PRESET:-release}
 case $what in
   window)
     scripts/install-packages.sh window
-    # A build folder that has everything configured already stays so.
-    [[ -f "build/$preset/build.ninja" ]] ||
-      cmake --preset "$preset" -DADVERT_BUILD_EXPORT=OFF -DADVERT_BUILD_TESTS=OFF -DADVERT_BUILD_BENCHMARKS=OFF \
-        -DADVERT_BUILD_DOS=OFF
-    cmake --build --preset "$preset" --target advert
+    # Its own folder: the other presets' builds keep everything they build.
+    [[ -f build/window/build.ninja ]] || cmake --preset window
+    cmake --build --preset window --target advert
     ;;
   all)
     scripts/install-packages.sh window export test
-    # Configured again when a build folder was set up for the window alone.
+    # Configured again when a build folder was set up for the window alone
+    # (as scripts/run.sh once did in build/release).
     if [[ ! -f "build/$preset/build.ninja" ]] ||
       grep -q '^ADVERT_BUILD_\(EXPORT\|TESTS\|BENCHMARKS\|DOS\):BOOL=OFF' "build/$preset/CMakeCache.txt"; then
       cmake --preset "$preset" -DADVERT_BUILD_EXPORT=ON -DADVERT_BUILD_TESTS=ON -DADVERT_BUILD_BENCHMARKS=ON \

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the whole test suite.
+# Sets everything up, builds (the web page too: the suite's browser tests
+# load it), and runs the whole test suite.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+scripts/setup.sh web
 scripts/setup.sh all
 preset=${ADVERT_PRESET:-release}
 ctest --preset "$preset" -j"$(nproc)"

@@ -2,9 +2,11 @@
 """Writes advert.html: the page template with everything it needs inside it.
 
 The template's markers are replaced: @MESSAGE@ by the message's text
-(HTML-escaped), @SCRIPT@ by the page's script followed by the compiler's
-glue code, @WASM@ (inside the script) by the WebAssembly module, gzipped and
-base64-encoded. Fails when the result is larger than --limit bytes.
+(HTML-escaped), @ICON@ by a data: URL of the page's icon (the centred square
+of --picture, an 8-bit RGB PNG, averaged down to --icon-size pixels a side),
+@SCRIPT@ by the page's script followed by the compiler's glue code, @WASM@
+(inside the script) by the WebAssembly module, gzipped and base64-encoded.
+Fails when the result is larger than --limit bytes.
 The element that takes a board's message bytes stays empty: the stock page
 runs the module's own message.
 """
@@ -13,13 +15,86 @@ import base64
 import gzip
 import html
 import pathlib
+import struct
 import sys
+import zlib
+
+
+def read_rgb_png(path):
+    """The size and the rows (bytes R, G, B) of an 8-bit RGB, non-interlaced PNG."""
+    data = path.read_bytes()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"pack.py: {path}: not a PNG")
+    at, idat, header = 8, b"", None
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", data[at + 8:at + 8 + 13])
+        elif kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    if header is None or header[2:5] != (8, 2, 0) or header[6] != 0:
+        sys.exit(f"pack.py: {path}: not an 8-bit RGB non-interlaced PNG")
+    width, height = header[:2]
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 3] if x >= 3 else 0
+            up = previous[x]
+            up_left = previous[x - 3] if x >= 3 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 0xFF
+        rows.append(line)
+        previous = line
+    return width, height, rows
+
+
+def icon_png(path, size):
+    """The centred square of the picture at `size` x `size`, each pixel the
+    mean of the square of the picture it covers, as a PNG."""
+    width, height, rows = read_rgb_png(path)
+    side = min(width, height)
+    if size < 1 or side % size:
+        sys.exit(f"pack.py: the icon's size must divide {side}")
+    cell, left, top = side // size, (width - side) // 2, (height - side) // 2
+    lines = b""
+    for y in range(size):
+        line = bytearray(b"\0")  # filter type none
+        for x in range(size):
+            sums = [0, 0, 0]
+            for row in rows[top + y * cell:top + (y + 1) * cell]:
+                for at in range((left + x * cell) * 3, (left + (x + 1) * cell) * 3, 3):
+                    for c in range(3):
+                        sums[c] += row[at + c]
+            line += bytes((s + cell * cell // 2) // (cell * cell) for s in sums)
+        lines += line
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(lines, 9)) + chunk(b"IEND", b""))
 
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("template", "script", "glue", "wasm", "message", "output"):
+    for name in ("template", "script", "glue", "wasm", "message", "picture"):
         parser.add_argument("--" + name, required=True, type=pathlib.Path)
+    parser.add_argument("--output", required=True, type=pathlib.Path, action="append",
+                        help="where to write the page; given again, another copy")
+    parser.add_argument("--icon-size", type=int, required=True)
     parser.add_argument("--limit", type=int, required=True)
     args = parser.parse_args()
 
@@ -33,11 +108,12 @@ def main():
         sys.exit("pack.py: the script would end its own element")
 
     page = args.template.read_text(encoding="utf-8")
-    for marker in ("@MESSAGE@", "@SCRIPT@"):
+    for marker in ("@MESSAGE@", "@ICON@", "@SCRIPT@"):
         if page.count(marker) != 1:
             sys.exit(f"pack.py: the template must hold {marker} once")
     message = html.escape(args.message.read_text(encoding="utf-8"), quote=False)
-    page = page.replace("@MESSAGE@", message).replace("@SCRIPT@", script)
+    icon = "data:image/png;base64," + base64.b64encode(icon_png(args.picture, args.icon_size)).decode("ascii")
+    page = page.replace("@MESSAGE@", message).replace("@ICON@", icon).replace("@SCRIPT@", script)
 
     # advert-export fills in these elements with a board's text
     # (frontends/export/web_page.cpp): each start tag must be found once.
@@ -47,11 +123,13 @@ def main():
 
     data = page.encode("utf-8")
     if len(data) > args.limit:
-        sys.exit(f"pack.py: {args.output.name} is {len(data)} bytes, over its limit of {args.limit}")
-    # Whole or not at all: a page being read is never half written.
-    partial = args.output.with_name(args.output.name + ".partial")
-    partial.write_bytes(data)
-    partial.replace(args.output)
+        sys.exit(f"pack.py: {args.output[0].name} is {len(data)} bytes, over its limit of {args.limit}")
+    for output in args.output:
+        # Whole or not at all: a page being read is never half written.
+        output.parent.mkdir(parents=True, exist_ok=True)
+        partial = output.with_name(output.name + ".partial")
+        partial.write_bytes(data)
+        partial.replace(output)
 
 
 if __name__ == "__main__":

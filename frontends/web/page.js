@@ -1,6 +1,8 @@
 // The page's side: it shows the picture that the WebAssembly module keeps,
 // drives the module from requestAnimationFrame on the page's own clock and
-// hands it the keys. advert.html?frame=N shows frame N alone.
+// hands it the keys. advert.html?frame=N shows frame N alone. Where the
+// visitor asks for reduced motion it shows a still picture until asked to
+// start.
 'use strict';
 var Module = (() => {
   const canvas = document.getElementById('screen');
@@ -10,13 +12,46 @@ var Module = (() => {
   // After a pause longer than this (a machine that was asleep, say) the
   // animation goes on from where it stood rather than catching up.
   const longest_catch_up_ms = 1000;
+  // The still picture for reduced motion: the bands in their steady shapes.
+  const still_frame = 300;
+  // How long the hint stands over the picture once the animation starts.
+  const hint_ms = 4000;
+  const hint = document.getElementById('hint');
+  const start_button = document.getElementById('start');
   let advert;
   let image;
   let shown = -1;
   let origin = null;
   let last_ms = 0;
   let resume = false;
-  let running = false;
+  // 'loading', then 'still' (reduced motion, until asked), 'running' or 'ended'.
+  let state = 'loading';
+  let hint_timer = 0;
+
+  function text(name) {
+    return document.querySelector(`#texts [data-text="${name}"]`).textContent.trim();
+  }
+
+  // The hint's text, in view for `ms` milliseconds or for good; readers of
+  // the page find it all the same.
+  function show_hint(words, ms) {
+    clearTimeout(hint_timer);
+    hint.textContent = words;
+    hint.classList.remove('aside');
+    if (ms) hint_timer = setTimeout(() => hint.classList.add('aside'), ms);
+  }
+
+  // What the page needs of the browser beyond what every browser with
+  // WebAssembly has: the module is gzipped, and compiled with exceptions
+  // (this module of one exception tag is valid only where they are).
+  function missing_features() {
+    const missing = [];
+    const tag_module = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 13, 3, 1, 0, 0]);
+    if (typeof WebAssembly !== 'object') missing.push('WebAssembly');
+    else if (!WebAssembly.validate(tag_module)) missing.push('WebAssembly exceptions');
+    if (typeof DecompressionStream !== 'function') missing.push('DecompressionStream');
+    return missing;
+  }
 
   // The picture at the largest whole multiple of its size that fits, in
   // device pixels; smaller than 640x480 it is scaled down smoothly.
@@ -59,7 +94,8 @@ var Module = (() => {
     if (advert._advert_advance(ms)) show_picture();
     if (advert._advert_ended()) {
       canvas.dataset.state = 'ended';
-      running = false;
+      state = 'ended';
+      show_hint(text('ended'));
       return;
     }
     requestAnimationFrame(step);
@@ -67,11 +103,22 @@ var Module = (() => {
 
   function begin() {
     delete canvas.dataset.state;
+    start_button.hidden = true;
+    show_hint(text('running'), hint_ms);
     origin = null;
     last_ms = 0;
     advert._advert_begin();
-    running = true;
+    state = 'running';
     requestAnimationFrame(step);
+  }
+
+  function show_still() {
+    advert._advert_show_frame(still_frame);
+    show_picture();
+    state = 'still';
+    show_hint(text('still'));
+    start_button.textContent = text('start');
+    start_button.hidden = false;
   }
 
   function toggle_full_screen() {
@@ -88,6 +135,8 @@ var Module = (() => {
     }
     // The browser's own shortcuts stay the browser's.
     if (event.ctrlKey || event.altKey || event.metaKey || /^F(5|11|12)$/.test(event.code)) return;
+    // On the still picture Tab moves the focus, to the start button.
+    if (state === 'still' && event.code === 'Tab') return;
     const code = event.code || '';
     const bytes = new TextEncoder().encode(code);
     const at = advert._advert_key_code();
@@ -97,13 +146,13 @@ var Module = (() => {
     const is_key = advert._advert_press(Math.min(bytes.length, 32), modifiers);
     if (!is_key) return;
     event.preventDefault();
-    if (!running && !event.repeat) begin();
+    if ((state === 'still' || state === 'ended') && !event.repeat) begin();
   }
 
+  // A tap ends it; after the end a tap or a click starts it again.
   function pointer_down(event) {
-    if (event.pointerType !== 'touch') return;
-    if (running) advert._advert_tap();
-    else begin();
+    if (state === 'running' && event.pointerType === 'touch') advert._advert_tap();
+    else if (state === 'ended') begin();
   }
 
   // A page that advert-export wrote with a board's text carries the
@@ -132,7 +181,11 @@ var Module = (() => {
     window.addEventListener('pointerdown', pointer_down);
     window.addEventListener('dblclick', toggle_full_screen);
     document.addEventListener('visibilitychange', () => { resume = true; });
-    begin();
+    start_button.addEventListener('click', () => {
+      if (state === 'still') begin();
+    });
+    if (window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)').matches) show_still();
+    else begin();
   }
 
   // The module travels inside this page, gzipped.
@@ -146,9 +199,18 @@ var Module = (() => {
     receive(instance);
   }
 
+  // Without WebAssembly the compiler's glue code stops before it asks for
+  // the module: the visitor learns why from the page, not the console alone.
+  const missing = missing_features();
+  if (missing.length) show_hint(`${text('unsupported')} ${missing.join(', ')}.`);
+
   advert = {
     instantiateWasm: (imports, receive) => {
-      instantiate(imports, receive);
+      if (missing.length) return {};
+      instantiate(imports, receive).catch(error => {
+        show_hint(text('failed'));
+        console.error(error);
+      });
       return {};
     },
     onRuntimeInitialized: start,

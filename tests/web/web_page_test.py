@@ -5,8 +5,8 @@ usage: web_page_test.py CASE --page advert.html --export advert-export --message
                          [--board-text BOARD.txt]
 
 Cases: frames, live-timing, keys, requests, text, hidden, tap, layout, board (the page that
-advert-export writes with the board's text of BOARD.txt). Exits 77 (skipped) when the page has
-not been built.
+advert-export writes with the board's text of BOARD.txt), reduced-motion, hint, unsupported,
+icon. Exits 77 (skipped) when the page has not been built.
 """
 import argparse
 import base64
@@ -47,7 +47,7 @@ def check(condition, message):
 
 
 @contextlib.contextmanager
-def browser(performance_log=False):
+def browser(performance_log=False, extra_arguments=()):
     profile = tempfile.mkdtemp(prefix="advert-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -60,6 +60,7 @@ def browser(performance_log=False):
     ]
     if os.geteuid() == 0:
         arguments.append("--no-sandbox")  # Chromium refuses to run as root otherwise
+    arguments += extra_arguments
     for argument in arguments:
         options.add_argument(argument)
     if performance_log:
@@ -105,8 +106,8 @@ def canvas_rgb(driver):
 
 
 def png_rgb(path):
-    """Pixels of an 8-bit RGB, non-interlaced PNG."""
-    data = pathlib.Path(path).read_bytes()
+    """Pixels of an 8-bit RGB, non-interlaced PNG (a file, or its bytes)."""
+    data = path if isinstance(path, bytes) else pathlib.Path(path).read_bytes()
     at, idat, header = 8, b"", None
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
@@ -150,6 +151,29 @@ def page_url(page, query=""):
     return pathlib.Path(page).resolve().as_uri() + query
 
 
+def export_rgb(args, frame):
+    """advert-export's picture of `frame`, RGB."""
+    with tempfile.TemporaryDirectory(prefix="advert-frame-") as scratch:
+        png = os.path.join(scratch, f"{frame}.png")
+        subprocess.run([args.export, "--frame", str(frame), "-o", png], check=True)
+        size, rgb = png_rgb(png)
+    if size != (WIDTH, HEIGHT):
+        fail(f"advert-export's frame {frame} is {size}")
+    return rgb
+
+
+HINT = """const h = document.getElementById('hint');
+          const r = h.getBoundingClientRect();
+          return {text: h.textContent, lang: h.lang, seen: r.width > 1 && r.height > 1 && getComputedStyle(h).display !== 'none',
+                  rect: [r.left, r.top, r.width, r.height]};"""
+
+
+def page_text(driver, name):
+    """One of the texts that the page says to its visitor."""
+    return driver.execute_script(
+        f"return document.querySelector('#texts [data-text=\"{name}\"]').textContent.trim()")
+
+
 # Frames of the start-up, of the transient while the bands leave the initial
 # pattern, and of the steady loop (which starts at frame 220).
 REFERENCE_FRAMES = [0, 1, 2, 57, 219, 220, 1500]
@@ -171,6 +195,8 @@ def case_frames(args):
                 actual = canvas_rgb(driver)
                 wrong = sum(1 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3])
                 check(wrong == 0, f"?frame={frame}: the canvas equals advert-export's PNG ({wrong} pixels differ)")
+                hint = driver.execute_script(HINT)
+                check(not hint["seen"] and not hint["text"], f"?frame={frame}: no hint stands over the picture")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -262,6 +288,10 @@ def requests_of(driver, documents):
 def case_requests(args):
     scratch = tempfile.mkdtemp(prefix="advert-site-")
     page_name = os.path.basename(args.page)
+    # The folder that the README serves holds the page alone.
+    site = pathlib.Path(args.page).parent / "site"
+    check(sorted(os.listdir(site)) == [page_name], f"{site} holds {page_name} alone ({sorted(os.listdir(site))})")
+    check((site / page_name).read_bytes() == pathlib.Path(args.page).read_bytes(), f"{site / page_name} is the page")
     shutil.copy(args.page, os.path.join(scratch, page_name))
     pathlib.Path(scratch, "embed.html").write_text(
         f'<!doctype html><title>embed</title><link rel="icon" href="data:,"><iframe src="{page_name}" width="320" height="240" '
@@ -456,6 +486,124 @@ def case_board(args):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def case_reduced_motion(args):
+    frame = "return document.getElementById('screen').dataset.frame"
+    state = "return document.getElementById('screen').dataset.state || ''"
+    button = """const b = document.getElementById('start');
+                const r = b.getBoundingClientRect();
+                return {seen: !b.hidden && r.width > 1 && r.height > 1, focused: document.activeElement === b,
+                        text: b.textContent};"""
+    still = export_rgb(args, 300)
+
+    def tab_and_enter(driver):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        check(driver.execute_script(button)["focused"], "Tab reaches the start button")
+        ActionChains(driver).send_keys(Keys.ENTER).perform()
+
+    def key(driver):
+        ActionChains(driver).send_keys("a").perform()
+
+    def click_button(driver):
+        ActionChains(driver).move_to_element(driver.find_element("id", "start")).click().perform()
+
+    # The ways a visitor asks for the animation.
+    asks = [("Tab to the button and Enter", tab_and_enter), ("a key", key), ("a click on the button", click_button)]
+    with browser(extra_arguments=["--force-prefers-reduced-motion"]) as driver:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_ANIMATION_FRAMES})
+        for ask, act in asks:
+            driver.get(page_url(args.page))
+            wait_for(driver, frame + " === '300'", "the still picture")
+            time.sleep(1.5)
+            check(driver.execute_script(frame) == "300" and driver.execute_script(state) == "",
+                  "with reduced motion asked for, the picture stands at frame 300")
+            samples = driver.execute_script("return window.__advert_samples")
+            check(all(f == 300 for _, f in samples), f"no frame advanced ({len(samples)} animation frames seen)")
+            check(canvas_rgb(driver) == still, "the still picture is advert-export's frame 300")
+            shown = driver.execute_script(button)
+            check(shown["seen"] and shown["text"] == page_text(driver, "start"), "a start button is in view")
+            hint = driver.execute_script(HINT)
+            check(hint["seen"] and hint["text"] == page_text(driver, "still") and hint["lang"] == "fi",
+                  f"the hint says how to start it, in Finnish ({hint['text']})")
+            act(driver)
+            number = "return Number(document.getElementById('screen').dataset.frame)"
+            wait_for(driver, number + " < 300", f"the animation after {ask}", timeout=5)
+            wait_for(driver, number + " >= 30", f"frames after {ask}")
+            check(not driver.execute_script(button)["seen"], f"{ask} starts the animation; the button is gone")
+
+
+def case_hint(args):
+    frame = "return Number(document.getElementById('screen').dataset.frame)"
+    state = "return document.getElementById('screen').dataset.state || ''"
+    with browser() as driver:
+        driver.get(page_url(args.page))
+        wait_for(driver, frame + " >= 1", "the first frame")
+        hint = driver.execute_script(HINT)
+        check(hint["seen"] and hint["text"] == page_text(driver, "running") and hint["lang"] == "fi",
+              f"at first a hint says what ends it, in Finnish ({hint['text']})")
+        wait_for(driver, "const r = document.getElementById('hint').getBoundingClientRect(); "
+                 "return r.width <= 1 && r.height <= 1", "the hint to leave the picture", timeout=10)
+        check(driver.execute_script(HINT)["text"] == page_text(driver, "running"),
+              "then it leaves the picture, its text still in the page")
+        ActionChains(driver).send_keys("a").perform()
+        wait_for(driver, state + " === 'ended'", "data-state=ended after a key", timeout=5)
+        hint = driver.execute_script(HINT)
+        check(hint["seen"] and hint["text"] == page_text(driver, "ended"),
+              f"after the end it says how to watch again ({hint['text']})")
+        ActionChains(driver).move_to_element(driver.find_element("id", "screen")).click().perform()
+        wait_for(driver, state + " === ''", "a new start after a click", timeout=5)
+        wait_for(driver, frame + " >= 5", "frames after the click")
+        check(True, "a click after the end starts it again")
+
+
+# What a browser may lack, and how the test takes it away before the page runs.
+MISSING_FEATURES = [
+    ("DecompressionStream", "delete window.DecompressionStream;"),
+    ("WebAssembly", "delete window.WebAssembly;"),
+    ("WebAssembly exceptions", "WebAssembly.validate = () => false;"),
+]
+
+
+def case_unsupported(args):
+    with browser() as driver:
+        for feature, removal in MISSING_FEATURES:
+            added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": removal})
+            driver.get(page_url(args.page))
+            wait_for(driver, f"return document.getElementById('hint').textContent.includes('{feature}')",
+                     f"a message naming {feature}", timeout=10)
+            hint = driver.execute_script(HINT)
+            check(hint["seen"] and hint["text"].startswith(page_text(driver, "unsupported")),
+                  f"without {feature} the page says so ({hint['text']})")
+            check(hint["rect"][3] < 40, f"on one line ({hint['rect'][3]} pixels high)")
+            check(canvas_attribute(driver, "data-frame") is None, "and shows no frame")
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", added)
+
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        driver.get(page_url(args.page))
+        shown = driver.find_element("css selector", "noscript p")
+        check(shown.is_displayed() and shown.text == "Mainos tarvitsee JavaScriptin.",
+              f"without JavaScript the page says so ({shown.text})")
+
+
+def case_icon(args):
+    with browser() as driver:
+        driver.get(page_url(args.page))
+        href = driver.execute_script("return document.querySelector('link[rel=icon]').href")
+    prefix = "data:image/png;base64,"
+    check(href.startswith(prefix), "the icon is a PNG inside the page")
+    (width, height), icon = png_rgb(base64.b64decode(href[len(prefix):]))
+    check(width == height and HEIGHT % width == 0, f"it is square, a whole fraction of 480 ({width}x{height})")
+    # The centred square of the picture, each icon pixel the mean of what it covers.
+    picture, cell, left = export_rgb(args, 300), HEIGHT // width, (WIDTH - HEIGHT) // 2
+    worst = 0
+    for y in range(width):
+        for x in range(width):
+            for c in range(3):
+                total = sum(picture[(row * WIDTH + left + x * cell + column) * 3 + c]
+                            for row in range(y * cell, (y + 1) * cell) for column in range(cell))
+                worst = max(worst, abs(icon[(y * width + x) * 3 + c] - total / cell / cell))
+    check(worst <= 0.5, f"it is frame 300 at {width}x{width} (worst difference {worst:.2f})")
+
+
 CASES = {
     "frames": case_frames,
     "live-timing": case_live_timing,
@@ -466,6 +614,10 @@ CASES = {
     "tap": case_tap,
     "layout": case_layout,
     "board": case_board,
+    "reduced-motion": case_reduced_motion,
+    "hint": case_hint,
+    "unsupported": case_unsupported,
+    "icon": case_icon,
 }
 
 
