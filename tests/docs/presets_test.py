@@ -3,8 +3,8 @@
 
 usage: presets_test.py --source DIR --build DIR
 
-- A configure preset that leaves a part out (ADVERT_BUILD_EXPORT, _TESTS or
-  _BENCHMARKS OFF) has a build folder of its own, so that configuring it
+- A configure preset that leaves a part out (ADVERT_BUILD_EXPORT, _TESTS,
+  _BENCHMARKS or _DOS OFF) has a build folder of its own, so that configuring it
   never takes a part out of another preset's build.
 - A test preset fails when its -R matches no test: tried on the test preset
   of the build this runs in.
@@ -15,7 +15,7 @@ import pathlib
 import subprocess
 import sys
 
-PARTS = ("ADVERT_BUILD_EXPORT", "ADVERT_BUILD_TESTS", "ADVERT_BUILD_BENCHMARKS")
+PARTS = ("ADVERT_BUILD_EXPORT", "ADVERT_BUILD_TESTS", "ADVERT_BUILD_BENCHMARKS", "ADVERT_BUILD_DOS")
 
 
 def check(condition, message):
