@@ -10,8 +10,9 @@ example's ID (file:line), one a line. `run` runs the example ID
 with bash in a scratch folder of its own, where build/release is the build
 folder and the build's programs come first on PATH, and checks that it ends
 with status 0 and that the file it names with -o was written. A command that
-SKIP_RULES names is skipped (exit status 77) with the rule's reason, and so
-is every command after it in its block, which may use what it made.
+SKIP_RULES names (each simple command of a pipeline or list is matched on
+its own) is skipped (exit status 77) with the rule's reason, and so is every
+command after it in its block, which may use what it made.
 """
 import argparse
 import os
@@ -29,7 +30,7 @@ SKIPPED = 77
 SKIP_RULES = [
     (r"^sudo\b", "needs root"),
     (r"^scripts/", "installs Debian packages: needs root and the network"),
-    (r"^(chromium|dosbox)\b", "needs a display"),
+    (r"^(chromium|dosbox|ffplay|mpv|display)\b", "needs a display"),
     (r"^(build/release/)?advert(\s|$)", "opens a window: needs a display"),
     (r"-m http\.server\b", "serves on the network until stopped"),
     (r"^cmake\b", "configures or builds the source tree, as the build itself does"),
@@ -76,6 +77,27 @@ def man_blocks(path):
     return blocks
 
 
+def simple_commands(command):
+    """The simple commands of a pipeline or list, each as one string."""
+    lexer = shlex.shlex(command, posix=True, punctuation_chars=True)
+    commands, words = [], []
+    for token in lexer:
+        if token in ("|", "||", "&&", ";", "&"):
+            commands.append(" ".join(words))
+            words = []
+        else:
+            words.append(token)
+    return commands + [" ".join(words)]
+
+
+def skip_reason(command):
+    for part in simple_commands(command):
+        for pattern, why in SKIP_RULES:
+            if re.search(pattern, part):
+                return why
+    return None
+
+
 def examples(source):
     """Every example: (ID, command, the reason it is skipped or None)."""
     files = [("README.md", readme_blocks)] + [
@@ -85,7 +107,7 @@ def examples(source):
         for block in blocks_of(source / name):
             skipped_before = None
             for number, command in block:
-                reason = next((why for pattern, why in SKIP_RULES if re.search(pattern, command)), None)
+                reason = skip_reason(command)
                 if reason is None and skipped_before:
                     reason = f"follows {skipped_before}, which is skipped"
                 if reason is not None and skipped_before is None:
@@ -95,7 +117,8 @@ def examples(source):
 
 
 def written_files(command):
-    """The files that the command's -o, --output or redirection names."""
+    """The files that the command's -o, --output or redirection names
+    (standard output, "-", aside)."""
     words = shlex.split(command, comments=True)
     names = []
     for at, word in enumerate(words):
@@ -103,7 +126,7 @@ def written_files(command):
             names.append(words[at + 1])
         elif word.startswith("--output="):
             names.append(word.split("=", 1)[1])
-    return names
+    return [name for name in names if name != "-"]
 
 
 def run(source, build, wanted):
