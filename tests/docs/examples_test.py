@@ -31,6 +31,7 @@ SKIP_RULES = [
     (r"^sudo\b", "needs root"),
     (r"^scripts/", "installs Debian packages: needs root and the network"),
     (r"^(chromium|dosbox|ffplay|mpv|display)\b", "needs a display"),
+    (r"^(\$EDITOR|\$VISUAL|editor|sensible-editor|nano|vim?|emacs)(\s|$)", "opens an editor: needs a person at it"),
     (r"^(build/release/)?advert(\s|$)", "opens a window: needs a display"),
     (r"-m http\.server\b", "serves on the network until stopped"),
     (r"^cmake\b", "configures or builds the source tree, as the build itself does"),
@@ -80,6 +81,7 @@ def man_blocks(path):
 def simple_commands(command):
     """The simple commands of a pipeline or list, each as one string."""
     lexer = shlex.shlex(command, posix=True, punctuation_chars=True)
+    lexer.whitespace_split = True
     commands, words = [], []
     for token in lexer:
         if token in ("|", "||", "&&", ";", "&"):
