@@ -59,10 +59,14 @@ def readme_blocks(path):
 
 def roff_text(line):
     """A line of an .EX block as the reader sees it."""
-    line = line.replace("\\-", "-").replace("\\&", "").replace("\\e", "\\")
-    if "\\" in line:
-        sys.exit(f"examples_test.py: an escape that this reader does not know in {line!r}")
-    return line
+    escapes = {"-": "-", "&": "", "e": "\\"}
+
+    def unescaped(match):
+        if match.group(1) not in escapes:
+            sys.exit(f"examples_test.py: an escape that this reader does not know in {line!r}")
+        return escapes[match.group(1)]
+
+    return re.sub(r"\\(.)", unescaped, line)
 
 
 def man_blocks(path):
@@ -83,7 +87,11 @@ def simple_commands(command):
     lexer = shlex.shlex(command, posix=True, punctuation_chars=True)
     lexer.whitespace_split = True
     commands, words = [], []
-    for token in lexer:
+    try:
+        tokens = list(lexer)
+    except ValueError:  # not whole as the shell reads it (a line ending in a backslash): its words
+        tokens = command.split()
+    for token in tokens:
         if token in ("|", "||", "&&", ";", "&"):
             commands.append(" ".join(words))
             words = []
@@ -121,7 +129,10 @@ def examples(source):
 def written_files(command):
     """The files that the command's -o, --output or redirection names
     (standard output, "-", aside)."""
-    words = shlex.split(command, comments=True)
+    try:
+        words = shlex.split(command, comments=True)
+    except ValueError:
+        words = command.split()
     names = []
     for at, word in enumerate(words):
         if word in ("-o", "--output", ">") and at + 1 < len(words):
