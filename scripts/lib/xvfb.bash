@@ -4,8 +4,9 @@
 # takes the first free display number and reports it (-displayfd), and
 # -noreset keeps it from resetting whenever its last client leaves.
 
-# xvfb_start SCREEN FOLDER [SECONDS]
-# Starts Xvfb with one screen of SCREEN (WIDTHxHEIGHTxDEPTH), its log in
+# xvfb_start SCREEN FOLDER [SECONDS [ARGUMENT...]]
+# Starts Xvfb with one screen of SCREEN (WIDTHxHEIGHTxDEPTH) and the further
+# ARGUMENTs (such as -extension MIT-SHM, to leave one out), its log in
 # FOLDER/xvfb.log, and waits up to SECONDS (30 by default) until it answers
 # a client: under load one that has reported its number has been seen to
 # turn the first clients away. A server that ends before it reports (one
@@ -28,8 +29,9 @@ xvfb_start() {
 _xvfb_try() {
   local screen=$1 folder=$2 seconds=${3:-30} tenths
   local number_file=$folder/xvfb.display
+  shift $(($# < 3 ? $# : 3))
   rm -f "$number_file"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number_file" 2>>"$folder/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$number_file" 2>>"$folder/xvfb.log" &
   xvfb_pid=$!
   for ((tenths = 0; tenths < 10 * seconds; tenths++)); do
     [[ -s $number_file ]] && break

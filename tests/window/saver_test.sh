@@ -7,63 +7,14 @@ set -uo pipefail
 
 case_name=$1 advert=$2 check=$3 host_window=$4
 
-# Bounds that only a hung program reaches; how long things took is printed.
-draw_wait=30
-exit_wait=10
-settle=4  # seconds of animation before a picture is taken: the bands settle after 220 frames
+# shellcheck source=tests/window/lib.bash
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+need_tools Xvfb xdotool xwd xdpyinfo
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local i t pid
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    for ((t = 0; t < 100; t++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work" ${daemon_home:+"$daemon_home"}
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- $(basename "$log")"; cat "$log"; } >&2; done
-  exit 1
-}
-
-for tool in Xvfb xdotool xwd xdpyinfo; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
-done
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# An X server of a screen's size ($1), with Xvfb's further arguments after it.
+# An X server with a screen of WIDTHxHEIGHT ($1), Xvfb's further arguments after it.
 start_x() {
-  local size=$1
-  shift
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  for ((i = 0; i < draw_wait * 10; i++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || fail "Xvfb did not start"
-  DISPLAY=":$(head -n1 "$work/display")"
-  export DISPLAY
-  # Under load a server that has reported its number may still turn the
-  # first clients away.
-  for ((i = 0; i < draw_wait * 10; i++)); do
-    xdpyinfo >/dev/null 2>&1 && return
-    sleep 0.1
-  done
-  fail "Xvfb on $DISPLAY did not answer in ${draw_wait} s"
+  start_xvfb "$1x24" "${@:2}"
 }
 
 # Makes a window of WIDTH HEIGHT [input-only] and sets `window` to its id.
@@ -72,7 +23,7 @@ host() {
   "$host_window" "$@" >"$work/host$hosts" 2>>"$work/host.log" &
   host_pid=$!
   pids+=("$host_pid")
-  for ((i = 0; i < draw_wait * 10; i++)); do
+  for ((i = 0; i < start_wait * 10; i++)); do
     [[ -s $work/host$hosts ]] && break
     sleep 0.1
   done
@@ -87,37 +38,26 @@ start_advert() {
   pids+=("$advert_pid")
 }
 
+# SIGTERM ends advert, with status 143.
+terminate_advert() {
+  kill -TERM "$advert_pid"
+  wait_exit "$advert_pid"
+  expect_status 143
+}
+
 # Waits until xwd's picture of the window (-id ID or -root) shows the
 # advertisement's red: the first picture has been drawn.
 await_picture() {
-  for ((i = 0; i < draw_wait * 10; i++)); do
+  for ((i = 0; i < start_wait * 10; i++)); do
     kill -0 "$advert_pid" 2>/dev/null || fail "advert ended before drawing"
     xwd -silent "$@" -out "$work/first.xwd" 2>>"$work/xwd.log" && "$check" red "$work/first.xwd" && return
     sleep 0.1
   done
-  fail "nothing was drawn in ${draw_wait} s"
+  fail "nothing was drawn in ${start_wait} s"
 }
 
 screenshot() {
   xwd -silent "$@" -out "$work/shot.xwd" 2>>"$work/xwd.log" || fail "xwd could not take the picture"
-}
-
-# Waits for process $1 to end; sets `status` and `took_ms`.
-wait_exit() {
-  local pid=$1 start
-  start=$(now_ms)
-  for ((i = 0; i < exit_wait * 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.005
-  done
-  took_ms=$(($(now_ms) - start))
-  kill -0 "$pid" 2>/dev/null && fail "advert still runs ${exit_wait} s later"
-  wait "$pid"
-  status=$?
-}
-
-expect_status() {
-  [[ $status -eq $1 ]] || fail "exit status $status, expected $1"
 }
 
 expect_one_line() {
@@ -126,14 +66,20 @@ expect_one_line() {
   cat "$work/stderr.log"
 }
 
-# The picture in window $1 at the scale it fits at, or smoothly scaled down.
+# The picture in window $1 (an id, or root for the root window) of size $2
+# at the scale it fits at ($3), or smoothly scaled down ($3 smooth).
 expect_picture_in() {
-  local size=$2 expected=$3
-  screenshot -id "$1"
-  if [[ $expected == smooth ]]; then
-    "$check" smooth "$work/shot.xwd" >"$work/check.log" || fail "the $size window does not show a frame scaled down"
+  local size=$2 expected=$3 name="the $2 window"
+  if [[ $1 == root ]]; then
+    name="the root window"
+    screenshot -root
   else
-    "$check" picture "$work/shot.xwd" >"$work/check.log" || fail "the $size window does not show a frame"
+    screenshot -id "$1"
+  fi
+  if [[ $expected == smooth ]]; then
+    "$check" smooth "$work/shot.xwd" >"$work/check.log" || fail "$name does not show a frame scaled down"
+  else
+    "$check" picture "$work/shot.xwd" >"$work/check.log" || fail "$name does not show a frame"
     grep -q " at scale $expected in a $size window" "$work/check.log" || fail "not at scale $expected: $(cat "$work/check.log")"
   fi
   cat "$work/check.log"
@@ -175,16 +121,12 @@ case $case_name in
     # whole screen at scale 2, centred on black; the text on the screen.
     start_x 1920x1080
     for option in --root -root; do
+      echo "$option:"
       start_advert "$option"
       await_picture -root
       sleep "$settle"
-      screenshot -root
-      "$check" picture "$work/shot.xwd" >"$work/check.log" || fail "$option: the root window does not show a frame"
-      grep -q ' at scale 2 in a 1920x1080 window' "$work/check.log" || fail "$option: not at scale 2"
-      cat "$work/check.log"
-      kill -TERM "$advert_pid"
-      wait_exit "$advert_pid"
-      expect_status 143
+      expect_picture_in root 1920x1080 2
+      terminate_advert
       [[ ! -s $work/stdout ]] || fail "$option: something was written to standard output"
     done
     ;;
@@ -195,13 +137,8 @@ case $case_name in
     start_advert --root
     await_picture -root
     sleep "$settle"
-    screenshot -root
-    "$check" picture "$work/shot.xwd" >"$work/check.log" || fail "the root window does not show a frame"
-    grep -q ' at scale 2 in a 1920x1080 window' "$work/check.log" || fail "not at scale 2"
-    cat "$work/check.log"
-    kill -TERM "$advert_pid"
-    wait_exit "$advert_pid"
-    expect_status 143
+    expect_picture_in root 1920x1080 2
+    terminate_advert
     [[ ! -s $work/stderr.log ]] || fail "advert wrote to stderr: $(cat "$work/stderr.log")"
     ;;
   window-id)
@@ -213,9 +150,7 @@ case $case_name in
       await_picture -id "$window"
       sleep "$settle"
       expect_picture_in "$window" 1300x1000 2
-      kill -TERM "$advert_pid"
-      wait_exit "$advert_pid"
-      expect_status 143
+      terminate_advert
     done
     ;;
   window-id-small)
@@ -228,9 +163,7 @@ case $case_name in
       await_picture -id "$window"
       sleep "$settle"
       expect_picture_in "$window" "${size/ /x}" smooth
-      kill -TERM "$advert_pid"
-      wait_exit "$advert_pid"
-      expect_status 143
+      terminate_advert
       kill -TERM "$host_pid"
     done
     ;;
@@ -249,9 +182,7 @@ case $case_name in
       sleep 1
       expect_picture_in "$window" "$1x$2" "$3"
     done
-    kill -TERM "$advert_pid"
-    wait_exit "$advert_pid"
-    expect_status 143
+    terminate_advert
     ;;
   window-gone)
     # The window destroyed under it: one line, status 1.
@@ -291,9 +222,7 @@ case $case_name in
       sleep "$settle"
       # Left white (its background) had advert drawn on the root window.
       expect_picture_in "$window" 1280x960 2
-      kill -TERM "$advert_pid"
-      wait_exit "$advert_pid"
-      expect_status 143
+      terminate_advert
     done
     XSCREENSAVER_WINDOW=nonsense start_advert
     wait_exit "$advert_pid"
@@ -319,11 +248,10 @@ case $case_name in
     # its list writes programs: -activate shows the advertisement on the
     # screen (advert draws into the daemon's window, which XSCREENSAVER_WINDOW
     # names); -deactivate ends advert.
-    for tool in xscreensaver xscreensaver-command setpriv; do
-      command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
-    done
+    need_tools xscreensaver xscreensaver-command setpriv
     start_x 1920x1080
     daemon_home=$(mktemp -d)
+    scratch_folders+=("$daemon_home")
     chmod 755 "$daemon_home"
     cat >"$daemon_home/.xscreensaver" <<SETTINGS
 mode: one
@@ -340,25 +268,22 @@ SETTINGS
     as_session_user xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
     daemon_pid=$!
     pids+=("$daemon_pid")
-    for ((i = 0; i < draw_wait * 10; i++)); do
+    for ((i = 0; i < start_wait * 10; i++)); do
       as_session_user xscreensaver-command -activate >>"$work/command.log" 2>&1 && break
       kill -0 "$daemon_pid" 2>/dev/null || fail "the daemon ended"
       sleep 0.1
     done
-    ((i < draw_wait * 10)) || fail "the daemon took no -activate in ${draw_wait} s"
-    for ((i = 0; i < draw_wait * 10; i++)); do
+    ((i < start_wait * 10)) || fail "the daemon took no -activate in ${start_wait} s"
+    for ((i = 0; i < start_wait * 10; i++)); do
       advert_pid=$(descendant_running "$daemon_pid" "$advert" | head -n1)
       [[ -n $advert_pid ]] && break
       sleep 0.1
     done
-    [[ -n $advert_pid ]] || fail "the daemon did not start advert in ${draw_wait} s"
+    [[ -n $advert_pid ]] || fail "the daemon did not start advert in ${start_wait} s"
     pids+=("$advert_pid")
     await_picture -root
     sleep "$settle"
-    screenshot -root
-    "$check" picture "$work/shot.xwd" >"$work/check.log" || fail "the screen does not show a frame"
-    grep -q ' at scale 2 in a 1920x1080 window' "$work/check.log" || fail "not at scale 2: $(cat "$work/check.log")"
-    cat "$work/check.log"
+    expect_picture_in root 1920x1080 2
     start=$(now_ms)
     as_session_user xscreensaver-command -deactivate >>"$work/command.log" 2>&1 || fail "-deactivate failed"
     answered=$(($(now_ms) - start))
@@ -377,15 +302,13 @@ SETTINGS
     await_picture -root
     "$host_window" grab >"$work/grab" 2>>"$work/host.log" &
     pids+=($!)
-    for ((i = 0; i < draw_wait * 10; i++)); do
+    for ((i = 0; i < start_wait * 10; i++)); do
       [[ -s $work/grab ]] && break
       sleep 0.1
     done
     [[ -s $work/grab ]] || fail "host_window did not grab the X server"
     sleep 0.5
-    kill -TERM "$advert_pid"
-    wait_exit "$advert_pid"
-    expect_status 143
+    terminate_advert
     echo "SIGTERM while the X server was held: status $status, ${took_ms} ms after the signal"
     ;;
   *)

@@ -5,66 +5,28 @@
 set -uo pipefail
 
 case_name=$1 advert=$2 check=$3 close_window=$4 build=$5 pointer_shown=$6
-# shellcheck source=scripts/lib/xvfb.bash
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
+# shellcheck source=tests/window/lib.bash
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 
-# Bounds that only a hung program reaches; how long things took is printed.
-window_wait=30
-exit_wait=10
-change_wait=10  # for the window manager to carry out a change of size
-settle=4  # seconds of animation before a picture is taken: the bands settle after 220 frames
+change_wait=10  # for the window manager to carry out a change of size; a bound only a hang reaches
 
-# Under the sanitizers: full stacks, so that the test preset's suppressions
-# can name the system libraries whose memory is not advert's leak.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+need_tools Xvfb xdpyinfo xdotool xwd xprop script
 
-work=$(mktemp -d)
-pids=()
-# Ends what the case started, the X server last, each with SIGTERM, so that
-# Xvfb removes its socket and lock file; SIGKILL only for one that hangs.
-cleanup() {
-  local i t pid
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    for ((t = 0; t < 100; t++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- $(basename "$log")"; cat "$log"; } >&2; done
-  exit 1
-}
-
-for tool in Xvfb xdpyinfo xdotool xwd xprop script; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
-done
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
+# Every case's screen, the size that full screen fills.
 start_x() {
-  xvfb_start 1600x1200x24 "$work" "$window_wait" || fail "Xvfb did not start"
-  pids+=("$xvfb_pid")
+  start_xvfb 1600x1200x24
 }
 
 # A small window manager, for what only one does: size limits, full screen.
 start_window_manager() {
-  command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup.sh installs it)"
+  need_tools openbox
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  for ((i = 0; i < window_wait * 10; i++)); do
+  for ((i = 0; i < start_wait * 10; i++)); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
     sleep 0.1
   done
-  fail "openbox did not start within ${window_wait} s"
+  fail "openbox did not start within ${start_wait} s"
 }
 
 # Waits until the window's size is $1 (WIDTHxHEIGHT).
@@ -98,7 +60,7 @@ wait_for_pointer() {
 # window it made with another one (when it sets up OpenGL rendering).
 find_window() {
   local found pid
-  for ((i = 0; i < window_wait * 10; i++)); do
+  for ((i = 0; i < start_wait * 10; i++)); do
     window=$(xdotool search --name '^advert$' 2>>"$work/xdotool.log" | tail -n1)
     if [[ -n $window ]] && xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null; then
       found=1
@@ -110,22 +72,8 @@ find_window() {
     fi
     sleep 0.1
   done
-  [[ -n ${found:-} ]] || fail "no window named advert appeared within ${window_wait} s"
-  fail "the window stayed black for ${window_wait} s"
-}
-
-# Waits for process $1 to end; sets `status` and `took_ms`.
-wait_exit() {
-  local pid=$1 start
-  start=$(now_ms)
-  for ((i = 0; i < exit_wait * 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.005
-  done
-  took_ms=$(($(now_ms) - start))
-  kill -0 "$pid" 2>/dev/null && fail "advert still runs ${exit_wait} s later"
-  wait "$pid"
-  status=$?
+  [[ -n ${found:-} ]] || fail "no window named advert appeared within ${start_wait} s"
+  fail "the window stayed black for ${start_wait} s"
 }
 
 press_key() {
@@ -154,10 +102,6 @@ start_redirected() {
   "$advert" "${advert_args[@]}" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
   advert_pid=$!
   pids+=("$advert_pid")
-}
-
-expect_status() {
-  [[ $status -eq $1 ]] || fail "exit status $status, expected $1"
 }
 
 case $case_name in
@@ -389,7 +333,7 @@ case $case_name in
     # The installed desktop entry, started as a launcher starts it (gio
     # launch, GLib's own reading of the Exec line) with standard output in
     # a regular file, as a session log often is: the text shows on the screen.
-    command -v gio >/dev/null || fail "gio is not installed (scripts/setup.sh installs it)"
+    need_tools gio
     cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed"
     start_x
     gio launch "$work/prefix/share/applications/fi.punainenkaista.advert.desktop" \
