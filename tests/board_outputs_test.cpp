@@ -87,13 +87,16 @@ TEST(LanguageTag, IsFinnishForTheStockTextUnknownForAnotherUnlessGiven) {
 
 // ---- the web page's places ----
 
-// A page with the two places where the web build's page has them, and a
-// script with a "<" of its own after them.
+// A page with the places where the web build's page has them, the choice of
+// its texts after them, and a script with a "<" of its own.
 const std::string small_page =
     "<!doctype html>\n<html lang=\"en\">\n<body>\n<canvas id=\"screen\"></canvas>\n"
     "<div id=\"message\" class=\"hidden-text\" lang=\"fi\">Stock &amp; text</div>\n"
     "<script id=\"message-bytes\" type=\"application/octet-stream\"></script>\n"
+    "<div id=\"texts\" data-lang=\"fi\" hidden><div lang=\"fi\">Hei</div><div lang=\"en\">Hello</div></div>\n"
     "<script>if (1 < 2) start();</script>\n</body>\n</html>\n";
+
+const std::string texts_choice = R"(<div id="texts" data-lang=")";
 
 std::string from_base64(const std::string& text) {
   const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -153,7 +156,25 @@ TEST(WebPage, CarriesTheMessagesBytesAndItsTextAsTextInTheirPlaces) {
   const std::string bytes = between(page, R"(type="application/octet-stream">)");
   rest.replace(rest.find(bytes), bytes.size(), "");
   rest.replace(rest.find("lang=\"\""), 7, "lang=\"fi\"");
+  ASSERT_EQ(between(rest, texts_choice), "en\" hidden>");
+  rest.replace(rest.find(texts_choice) + texts_choice.size(), 2, "fi");
   EXPECT_EQ(rest, small_page);
+}
+
+struct TextsCase {
+  const char* language;
+  const char* texts;
+};
+
+TEST(WebPage, SpeaksFinnishForAFinnishTextAndEnglishForAnyOther) {
+  const TextsCase cases[] = {{"fi", "fi"},  {"FI", "fi"},  {"fi-FI", "fi"}, {"Fi-x-board", "fi"},
+                             {"", "en"},    {"en", "en"},  {"en-GB", "en"}, {"sv-FI", "en"},
+                             {"fil", "en"}, {"fit", "en"}, {"x-fi", "en"},  {"f", "en"}};
+  for (const TextsCase& c : cases) {
+    EXPECT_EQ(exporter::web_page::texts_language(c.language), c.texts) << c.language;
+    const std::string page = exporter::web_page::filled(small_page, board_message(), c.language);
+    EXPECT_EQ(between(page, texts_choice), std::string(c.texts) + "\" hidden>") << c.language;
+  }
 }
 
 TEST(WebPage, GivesTheStockTextItsLanguage) {
@@ -178,7 +199,11 @@ TEST(WebPage, RefusesAPageWithoutEachPlaceOnce) {
   std::string no_lang = small_page;
   no_lang.replace(no_lang.find(" lang=\"fi\""), 10, "");
   const std::string unterminated = small_page.substr(0, small_page.find("Stock"));
-  for (const std::string& page : {without(bytes), without(text), twice(bytes), twice(text), no_lang, unterminated}) {
+  const std::string texts = R"(<div id="texts" data-lang="fi" hidden>)";
+  std::string texts_unterminated = small_page;
+  texts_unterminated.erase(texts_unterminated.find(texts) + texts_choice.size());
+  for (const std::string& page : {without(bytes), without(text), without(texts), twice(bytes), twice(text),
+                                  twice(texts), no_lang, unterminated, texts_unterminated}) {
     EXPECT_THROW(exporter::web_page::filled(page, message_file::stock(), "fi"), exporter::web_page::NotAPage) << page;
   }
 }

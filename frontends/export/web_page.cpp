@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/export/atomic_file.h"
+#include "frontends/message_file/reader_text.h"
 
 namespace exporter::web_page {
 
@@ -19,6 +20,8 @@ namespace {
 constexpr std::string_view bytes_start = R"(<script id="message-bytes" type="application/octet-stream">)";
 constexpr std::string_view text_start = R"(<div id="message")";
 constexpr std::string_view lang_attribute = R"( lang=")";
+// The choice of the page's texts: this, their language, and a quote.
+constexpr std::string_view texts_start = R"(<div id="texts" data-lang=")";
 
 // The language of the program's own text.
 constexpr const char* stock_language = "fi";
@@ -141,17 +144,9 @@ std::string language_of(const message_file::Message& message, const std::optiona
   return message == message_file::stock() ? stock_language : "";
 }
 
-std::string reader_text(const message_file::Message& message) {
-  const std::vector<std::string> rows = message_file::rows(message);
-  const auto first = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty(); });
-  auto end = rows.end();
-  while (end > first && end[-1].empty()) --end;
-  std::string text;
-  for (auto row = first; row != end; ++row) {
-    if (row != first) text += '\n';
-    text += *row;
-  }
-  return text;
+std::string texts_language(std::string_view language) {
+  const bool finnish = equal_ignoring_case(language.substr(0, 2), "fi") && (language.size() == 2 || language[2] == '-');
+  return finnish ? "fi" : "en";
 }
 
 std::string filled(std::string_view page, const message_file::Message& message, const std::string& language) {
@@ -163,6 +158,13 @@ std::string filled(std::string_view page, const message_file::Message& message, 
     throw NotAPage{"its " + std::string(text_start) + "...> has no lang attribute"};
   const std::size_t value_begin = lang_begin + lang_attribute.size();
   const std::size_t value_end = page.find('"', value_begin);
+  const std::size_t texts_at = page.find(texts_start);
+  if (texts_at == std::string_view::npos || page.find(texts_start, texts_at + 1) != std::string_view::npos)
+    throw NotAPage{"its " + std::string(texts_start) +
+                   (texts_at == std::string_view::npos ? "...\"> is missing" : "...\"> is there twice")};
+  const std::size_t texts_begin = texts_at + texts_start.size();
+  const std::size_t texts_end = page.find('"', texts_begin);
+  if (texts_end == std::string_view::npos) throw NotAPage{"its " + std::string(texts_start) + "...\"> does not end"};
 
   // The places, front to back, each with what goes there.
   struct Place {
@@ -171,7 +173,8 @@ std::string filled(std::string_view page, const message_file::Message& message, 
   };
   std::vector<Place> places = {{bytes_begin, bytes_end, base64(std::string_view(message.data(), message.size()))},
                                {value_begin, value_end, language},
-                               {text_begin, text_end, escaped(reader_text(message))}};
+                               {text_begin, text_end, escaped(message_file::reader_text(message_file::rows(message)))},
+                               {texts_begin, texts_end, texts_language(language)}};
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.begin < b.begin; });
   std::string out;
   std::size_t done = 0;

@@ -3,7 +3,9 @@
 // each an element that its id marks: <script id="message-bytes"> takes the
 // message's bytes in base64, which the page's script loads into the program
 // before it starts, and <div id="message"> the text for screen readers and
-// its language.
+// its language. A third, <div id="texts" data-lang="...">, picks which of the
+// page's sets of texts (its hints, its start button, its <noscript> line) the
+// page speaks.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +28,9 @@ bool is_language_tag(std::string_view tag);
 // the program's own Finnish text and "" (unknown) for another.
 std::string language_of(const message_file::Message& message, const std::optional<std::string>& tag);
 
-// The text for the page's readers: the screen's rows from the first with
-// text to the last, one a line, as the stock page holds it
-// (frontends/web/message_text.cpp).
-std::string reader_text(const message_file::Message& message);
+// The set of texts that a page whose text is in `language` speaks: "fi" for
+// Finnish (fi, fi-FI and the like) and "en" for any other or none.
+std::string texts_language(std::string_view language);
 
 // Thrown when a page lacks its places for the message, or holds one twice.
 struct NotAPage {
@@ -37,7 +38,7 @@ struct NotAPage {
 };
 
 // `page` with `message` in its places, the text escaped as text and marked
-// as `language`. Throws NotAPage.
+// as `language`, and the texts of texts_language(language). Throws NotAPage.
 std::string filled(std::string_view page, const message_file::Message& message, const std::string& language);
 
 // The page at `source`, filled, into `path`, all or nothing; nothing is

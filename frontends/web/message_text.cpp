@@ -2,7 +2,7 @@
 // readers (screen readers, search engines), decoded from the program's own
 // bytes. The text is laid out as the console shows it: each screen row on a
 // line of its own, without the spaces that fill it up, from the first row
-// with text to the last.
+// with text to the last (message_file::reader_text).
 //
 // Usage: message_text OUTPUT.txt
 #include <algorithm>
@@ -12,21 +12,25 @@
 
 #include "charset/cp437.h"
 #include "dressing/message.h"
+#include "frontends/message_file/reader_text.h"
 
 namespace {
 
 constexpr int columns = screen::text_columns;
 
-// The rows as the console shows them. The message is built to a fixed
-// layout: after the opening CR LF its text fills the rows from row 1 on,
-// a whole row every screen::text_columns characters, by the console's wrap.
-std::vector<std::u32string> screen_rows() {
+// The rows as the console shows them, in UTF-8, without trailing spaces. The
+// message is built to a fixed layout: after the opening CR LF its text fills
+// the rows from row 1 on, a whole row every screen::text_columns characters,
+// by the console's wrap.
+std::vector<std::string> screen_rows() {
   constexpr int text_start = 2;  // after CR LF
-  std::vector<std::u32string> rows;
+  std::vector<std::string> rows;
   for (int start = text_start; start < advert::message_length; start += columns) {
-    std::u32string& row = rows.emplace_back();
-    for (int i = start; i < std::min(start + columns, advert::message_length); ++i)
-      row += charset::cp437[static_cast<unsigned char>(advert::message[i])];
+    int end = std::min(start + columns, advert::message_length);
+    while (end > start && advert::message[end - 1] == ' ') --end;
+    std::string& row = rows.emplace_back();
+    for (int i = start; i < end; ++i)
+      charset::append_utf8(row, charset::cp437[static_cast<unsigned char>(advert::message[i])]);
   }
   return rows;
 }
@@ -38,18 +42,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: message_text OUTPUT.txt\n", stderr);
     return 2;
   }
-  std::vector<std::u32string> rows = screen_rows();
-  for (std::u32string& row : rows) row.erase(row.find_last_not_of(U' ') + 1);
-  std::size_t first = 0;
-  while (first < rows.size() && rows[first].empty()) ++first;
-  std::size_t end = rows.size();
-  while (end > first && rows[end - 1].empty()) --end;
-
-  std::string text;
-  for (std::size_t r = first; r < end; ++r) {
-    if (r > first) text += '\n';
-    for (char32_t cp : rows[r]) charset::append_utf8(text, cp);
-  }
+  const std::string text = message_file::reader_text(screen_rows());
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
     std::fprintf(stderr, "message_text: cannot write %s\n", argv[1]);

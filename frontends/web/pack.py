@@ -115,9 +115,11 @@ def main():
     icon = "data:image/png;base64," + base64.b64encode(icon_png(args.picture, args.icon_size)).decode("ascii")
     page = page.replace("@MESSAGE@", message).replace("@ICON@", icon).replace("@SCRIPT@", script)
 
-    # advert-export fills in these elements with a board's text
-    # (frontends/export/web_page.cpp): each start tag must be found once.
-    for element in ('<div id="message"', '<script id="message-bytes" type="application/octet-stream">'):
+    # advert-export fills in these elements with a board's text and picks
+    # the page's texts (frontends/export/web_page.cpp): each start tag must
+    # be found once.
+    for element in ('<div id="message"', '<script id="message-bytes" type="application/octet-stream">',
+                    '<div id="texts" data-lang="'):
         if page.count(element) != 1:
             sys.exit(f"pack.py: the page must hold {element} once")
 

@@ -28,8 +28,13 @@ var Module = (() => {
   let state = 'loading';
   let hint_timer = 0;
 
+  // The set of texts that the page speaks; the hint and the button speak it too.
+  const texts_element = document.getElementById('texts');
+  const texts = texts_element.querySelector(`:scope > [lang="${texts_element.dataset.lang}"]`);
+  hint.lang = start_button.lang = texts.lang;
+
   function text(name) {
-    return document.querySelector(`#texts [data-text="${name}"]`).textContent.trim();
+    return texts.querySelector(`[data-text="${name}"]`).textContent.trim();
   }
 
   // The hint's text, in view for `ms` milliseconds or for good; readers of

@@ -169,9 +169,16 @@ HINT = """const h = document.getElementById('hint');
 
 
 def page_text(driver, name):
-    """One of the texts that the page says to its visitor."""
+    """One of the texts that the page says to its visitor, from the set that it speaks."""
     return driver.execute_script(
-        f"return document.querySelector('#texts [data-text=\"{name}\"]').textContent.trim()")
+        "const t = document.getElementById('texts');"
+        f"return t.querySelector(`:scope > [lang='${{t.dataset.lang}}'] [data-text=\"{name}\"]`).textContent.trim()")
+
+
+# The page's hints as a reader would know them, independent of the page: the
+# Finnish of the stock page, the English of a page in another language.
+RUNNING_HINT = {"fi": "Mikä tahansa näppäin tai napautus lopettaa.", "en": "Any key or a tap ends it."}
+NO_SCRIPT = {"fi": "Mainos tarvitsee JavaScriptin.", "en": "The advertisement needs JavaScript."}
 
 
 # Frames of the start-up, of the transient while the bands leave the initial
@@ -482,6 +489,25 @@ def case_board(args):
                 check(text == expected_text, f"{os.path.basename(page)}: the hidden text is the board's text, row by row")
                 check(children == 0 and alerts == 0, "its markup-like rows are text: no element, nothing ran")
                 check(message_lang == (lang or ""), f"its language is {lang or 'none given'} ({message_lang!r})")
+                hint = driver.execute_script(HINT)
+                page_lang = driver.execute_script("return document.documentElement.lang")
+                check(hint["text"] == RUNNING_HINT["en"] and hint["lang"] == "en" and page_lang == "en",
+                      f"its hint and the page are in English ({hint['text']!r}, {hint['lang']!r}, <html lang={page_lang!r}>)")
+
+        fi_page = os.path.join(scratch, "board-fi.html")
+        subprocess.run([args.export, "--message", args.board_text, "--lang", "fi-FI", "-o", fi_page], check=True)
+        with browser() as driver:
+            driver.get(page_url(fi_page))
+            wait_for(driver, "return document.getElementById('hint').textContent !== ''", "the hint")
+            hint = driver.execute_script(HINT)
+            check(hint["text"] == RUNNING_HINT["fi"] and hint["lang"] == "fi",
+                  f"with --lang fi-FI the hint stays Finnish ({hint['text']!r}, {hint['lang']!r})")
+            driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+            for lang, page in ((None, pages[None]), ("fi-FI", fi_page)):
+                driver.get(page_url(page))
+                shown = [p.text for p in driver.find_elements("css selector", "noscript p") if p.is_displayed()]
+                expected = NO_SCRIPT["fi" if lang else "en"]
+                check(shown == [expected], f"{os.path.basename(page)}: without JavaScript it says so once, {shown}")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -538,7 +564,7 @@ def case_hint(args):
         driver.get(page_url(args.page))
         wait_for(driver, frame + " >= 1", "the first frame")
         hint = driver.execute_script(HINT)
-        check(hint["seen"] and hint["text"] == page_text(driver, "running") and hint["lang"] == "fi",
+        check(hint["seen"] and hint["text"] == RUNNING_HINT["fi"] and hint["lang"] == "fi",
               f"at first a hint says what ends it, in Finnish ({hint['text']})")
         wait_for(driver, "const r = document.getElementById('hint').getBoundingClientRect(); "
                  "return r.width <= 1 && r.height <= 1", "the hint to leave the picture", timeout=10)
@@ -579,9 +605,8 @@ def case_unsupported(args):
 
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
         driver.get(page_url(args.page))
-        shown = driver.find_element("css selector", "noscript p")
-        check(shown.is_displayed() and shown.text == "Mainos tarvitsee JavaScriptin.",
-              f"without JavaScript the page says so ({shown.text})")
+        shown = [p.text for p in driver.find_elements("css selector", "noscript p") if p.is_displayed()]
+        check(shown == [NO_SCRIPT["fi"]], f"without JavaScript the page says so, in Finnish alone ({shown})")
 
 
 def case_icon(args):
