@@ -1,7 +1,8 @@
 // advert-export in a hostile environment: an output that cannot be written
 // ends with a one-line error naming the file, exit status 1 and nothing left
-// behind, and closed pipes or closed descriptors for its standard output and
-// error never kill it.
+// behind, closed pipes or closed descriptors for its standard output and
+// error never kill it, and standard output whose reader goes ends it as a
+// closed pipe ends any program.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -318,6 +319,54 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"ExportWithBothClosed", {"--frame", "300", "-o", "OUT"}, Stream::closed, Stream::closed, 0, true},
         StreamCase{"HelpWithStandardOutputClosed", {"--help"}, Stream::closed, Stream::captured, 1, false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+// --- Standard output whose reader has gone -------------------------------
+
+// A reader that closes the pipe early (as head -c 100 does) ends the export
+// as it ends any program that writes to a closed pipe by default: killed by
+// SIGPIPE, without a word, and no temporary file is left in TMPDIR.
+struct ClosedReaderCase {
+  const char* name;
+  std::vector<std::string> args;
+  // What a build may lack for this format: the start of its message then.
+  const char* missing;
+};
+void PrintTo(const ClosedReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardOutputWithoutReader : public ::testing::TestWithParam<ClosedReaderCase> {};
+
+TEST_P(StandardOutputWithoutReader, EndsQuietlyBySigpipe) {
+  const ClosedReaderCase& c = GetParam();
+  FaultsFolder scratch;
+  Environment env;
+  env.out = Stream::closed_pipe;
+  env.before_exec = [&] { setenv("TMPDIR", scratch.path.c_str(), 1); };
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"-o", "-"});
+  Outcome outcome = run_export(args, scratch.path, env);
+  ASSERT_TRUE(outcome.prepared);
+  if (*c.missing && outcome.exited && outcome.err.rfind(std::string("advert-export: ") + c.missing, 0) == 0)
+    GTEST_SKIP() << outcome.err;
+  EXPECT_FALSE(outcome.exited) << "exit status " << outcome.status;
+  EXPECT_EQ(outcome.status, SIGPIPE);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.left, std::vector<std::string>{}) << "no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandardOutputWithoutReader,
+    ::testing::Values(ClosedReaderCase{"Png", {"--frame", "300", "--format", "png"}, ""},
+                      ClosedReaderCase{"Planes", {"--frame", "300", "--format", "planes"}, ""},
+                      ClosedReaderCase{"Gif", {"--frames", "300-303", "--format", "gif"}, ""},
+                      ClosedReaderCase{"Webp", {"--frames", "300-303", "--format", "webp"}, ""},
+                      ClosedReaderCase{"Mp4", {"--frames", "300-303", "--format", "mp4"}, ""},
+                      ClosedReaderCase{"Webm", {"--frames", "300-303", "--format", "webm"}, ""},
+                      ClosedReaderCase{"Mkv", {"--frames", "300-303", "--format", "mkv", "--lossless"}, ""},
+                      ClosedReaderCase{"Y4m", {"--frames", "300-303", "--format", "y4m"}, ""},
+                      ClosedReaderCase{"Text", {"--format", "txt"}, ""},
+                      ClosedReaderCase{"DosProgram", {"--format", "com"}, "this advert-export was built without"},
+                      ClosedReaderCase{"WebPage", {"--format", "html"}, "no web page to start from"}),
+    [](const ::testing::TestParamInfo<ClosedReaderCase>& info) { return info.param.name; });
 
 // --- Standard output on a terminal -----------------------------------------
 

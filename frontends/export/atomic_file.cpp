@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontends/export/interruption.h"
+#include "frontends/process/process.h"
 
 namespace exporter {
 
@@ -113,6 +114,8 @@ void AtomicFile::fail(const std::string& reason) {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
   forget();
+  // A reader that has had enough (head -c 100) is no error of the export's.
+  if (to_standard_output_ && process::reader_gone(STDOUT_FILENO)) interruption::end_for_closed_pipe();
   throw WriteError("cannot write " + name_ + ": " + reason);
 }
 

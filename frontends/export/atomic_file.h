@@ -27,6 +27,8 @@ struct WriteError : std::runtime_error {
 // out as they are written, or, with Output::whole, into a temporary file
 // (in TMPDIR) that commit() copies out, for a writer that seeks back or
 // reads its file again by name.
+// A failure there once its reader has closed the pipe ends the process
+// quietly instead (interruption::end_for_closed_pipe).
 class AtomicFile {
  public:
   enum class Output { streamed, whole };

@@ -32,11 +32,9 @@ void write_all(int fd, const char* bytes, std::size_t count) {
   }
 }
 
-extern "C" void end_on_signal(int number) {
-  if (!pthread_equal(pthread_self(), main_thread)) {
-    pthread_kill(main_thread, number);
-    return;
-  }
+// What an export leaves that is taken back when it ends early; safe in a
+// signal handler.
+void tidy_up() {
   for (std::atomic<const char*>& file : files)
     if (const char* path = file.load()) unlink(path);
   int fd = bar_fd.load();
@@ -49,6 +47,14 @@ extern "C" void end_on_signal(int number) {
       write_all(fd, spaces, length < sizeof spaces ? length : sizeof spaces);
     write_all(fd, "\r", 1);
   }
+}
+
+extern "C" void end_on_signal(int number) {
+  if (!pthread_equal(pthread_self(), main_thread)) {
+    pthread_kill(main_thread, number);
+    return;
+  }
+  tidy_up();
   _exit(process::status_after_signal(number));
 }
 
@@ -83,6 +89,16 @@ void forget_file(const char* path) {
     const char* expected = path;
     if (file.compare_exchange_strong(expected, nullptr)) return;
   }
+}
+
+void end_for_closed_pipe() {
+  // An ending signal now would tidy up a second time.
+  sigset_t ending{};
+  sigemptyset(&ending);
+  for (int number : process::ending_signals) sigaddset(&ending, number);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  tidy_up();
+  process::end_by_default_action(SIGPIPE);
 }
 
 void bar_drawn(int fd, std::size_t length) {

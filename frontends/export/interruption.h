@@ -14,6 +14,11 @@ namespace exporter::interruption {
 void remember_file(const char* path);
 void forget_file(const char* path);
 
+// Nobody reads standard output any more: removes the temporary files and
+// clears the progress bar as an ending signal does, then ends the process
+// quietly, as SIGPIPE ends a program that writes to a closed pipe by default.
+[[noreturn]] void end_for_closed_pipe();
+
 // A progress bar of `length` characters stands on the current line of `fd`;
 // a length of 0: none does.
 void bar_drawn(int fd, std::size_t length);

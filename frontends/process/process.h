@@ -2,6 +2,8 @@
 // a signal ends them.
 #pragma once
 
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +19,25 @@ inline constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The exit status of a program that a signal ended, as a shell reports it.
 constexpr int status_after_signal(int number) { return 128 + number; }
+
+// Whether `fd` is a pipe whose reading end is closed: nothing written to it
+// can be read any more.
+inline bool reader_gone(int fd) {
+  pollfd polled{fd, 0, 0};
+  return poll(&polled, 1, 0) == 1 && (polled.revents & POLLERR) != 0;
+}
+
+// Ends the process by the default action of signal `number`, whatever this
+// process made of it: its parent sees it killed by that signal.
+[[noreturn]] inline void end_by_default_action(int number) {
+  std::signal(number, SIG_DFL);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+  _exit(status_after_signal(number));
+}
 
 // The ending signal that has come, 0 while none has (catch_ending_signals).
 inline volatile std::sig_atomic_t caught_signal = 0;
