@@ -4,9 +4,9 @@
 usage: examples_test.py list --source DIR
        examples_test.py run --source DIR --build DIR ID
 
-An example is a line of a fenced block marked sh, bash or shell in README.md,
-or of an .EX/.EE block in packaging's manual pages. `list` prints each
-example's ID (file:line), one a line. `run` runs the example ID
+An example is a line of a fenced block marked sh, bash or shell in README.md
+or docs/performance.md, or of an .EX/.EE block in packaging's manual pages.
+`list` prints each example's ID (file:line), one a line. `run` runs the example ID
 with bash in a scratch folder of its own, where build/release is the build
 folder and the build's programs come first on PATH, and checks that it ends
 with status 0 and that the file it names with -o was written. A command that
@@ -36,18 +36,22 @@ SKIP_RULES = [
     (r"-m http\.server\b", "serves on the network until stopped"),
     (r"^cmake\b", "configures or builds the source tree, as the build itself does"),
     (r"^ctest\b", "runs tests of this suite, which it runs on their own"),
+    (r"^(build/release/)?bench/", "measures this machine: a benchmark, not a test"),
 ]
 
-README_LANGUAGES = ("sh", "bash", "shell")
+MARKDOWN_LANGUAGES = ("sh", "bash", "shell")
+
+# The Markdown files whose shell blocks are examples.
+MARKDOWN_FILES = ("README.md", "docs/performance.md")
 
 
-def readme_blocks(path):
-    """The README's shell blocks: lists of (line number, command)."""
+def markdown_blocks(path):
+    """A Markdown file's shell blocks: lists of (line number, command)."""
     blocks, block = [], None
     for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
         fence = re.match(r"^```\s*(\S*)", line)
         if fence and block is None:
-            block = [] if fence.group(1) in README_LANGUAGES else False
+            block = [] if fence.group(1) in MARKDOWN_LANGUAGES else False
         elif fence:
             if block:
                 blocks.append(block)
@@ -110,7 +114,7 @@ def skip_reason(command):
 
 def examples(source):
     """Every example: (ID, command, the reason it is skipped or None)."""
-    files = [("README.md", readme_blocks)] + [
+    files = [(name, markdown_blocks) for name in MARKDOWN_FILES] + [
         (str(path.relative_to(source)), man_blocks) for path in sorted((source / "packaging").glob("*.[1-9].in"))]
     found = []
     for name, blocks_of in files:
