@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/saver/saver_layout.h"
+#include "frontends/placement/placement.h"
 #include "frontends/saver/saver_run.h"
 #include "frontends/saver/smooth_scale.h"
 #include "platform/screen.h"
@@ -45,7 +45,7 @@ TEST(WindowId, DecimalOrHexAfter0x) {
 TEST(PlacePicture, WholeScalesOrSmoothlySmaller) {
   struct Case {
     int width, height;
-    windowed::PictureRect rect;
+    placement::PictureRect rect;
     bool whole;
   };
   const Case cases[] = {
@@ -60,7 +60,7 @@ TEST(PlacePicture, WholeScalesOrSmoothlySmaller) {
       {1, 1, {0, 0, 1, 1}, false},
   };
   for (const Case& c : cases) {
-    saver::Placement placement = saver::place_picture(c.width, c.height);
+    placement::Placement placement = placement::place_picture(c.width, c.height);
     EXPECT_EQ(placement.rect, c.rect) << c.width << "x" << c.height;
     EXPECT_EQ(placement.whole_scale, c.whole) << c.width << "x" << c.height;
   }

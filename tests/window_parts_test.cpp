@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow/flow.h"
-#include "frontends/window/window_layout.h"
+#include "frontends/placement/placement.h"
 #include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
@@ -20,7 +20,7 @@ namespace {
 TEST(PictureRect, WholeMultiplesCentredWithBars) {
   struct Case {
     int width, height;
-    windowed::PictureRect expected;
+    placement::PictureRect expected;
   };
   const Case cases[] = {
       {640, 480, {0, 0, 640, 480}},
@@ -39,7 +39,7 @@ TEST(PictureRect, WholeMultiplesCentredWithBars) {
       {638, 478, {-1, -1, 640, 480}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(windowed::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
+    EXPECT_EQ(placement::picture_rect(c.width, c.height), c.expected) << c.width << "x" << c.height;
 }
 
 // A picture drawn by the cache, scaled into a target with room to spare.

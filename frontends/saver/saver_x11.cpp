@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frontends/placement/placement.h"
 #include "frontends/process/process.h"
-#include "frontends/saver/saver_layout.h"
 #include "frontends/saver/smooth_scale.h"
 #include "platform/screen.h"
 #include "softpc/scan_out_cache.h"
@@ -88,7 +88,7 @@ struct TargetWindow::Impl {
   int width = 0, height = 0;
   bool placed = false;  // the picture's image fits the size that stands
   bool bars_drawn = false;
-  Placement placement{};
+  placement::Placement placement{};
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
   Pixmap pixmap = 0;  // without shared memory
@@ -157,8 +157,8 @@ struct TargetWindow::Impl {
 
   void place() {
     free_image();
-    placement = place_picture(width, height);
-    const windowed::PictureRect& rect = placement.rect;
+    placement = placement::place_picture(width, height);
+    const placement::PictureRect& rect = placement.rect;
     placed = make_image(rect.width, rect.height);
     picture.forget();
     bars_drawn = false;
@@ -173,7 +173,7 @@ struct TargetWindow::Impl {
 
   // Black around the picture, the window's own background being unknown.
   void draw_bars() {
-    const windowed::PictureRect& r = placement.rect;
+    const placement::PictureRect& r = placement.rect;
     XRectangle bars[] = {
         {0, 0, static_cast<unsigned short>(width), static_cast<unsigned short>(r.y)},
         {0, static_cast<short>(r.y + r.height), static_cast<unsigned short>(width),
@@ -192,7 +192,7 @@ struct TargetWindow::Impl {
     if (!placed) place();
     if (!placed) return;
     if (!bars_drawn) draw_bars();
-    const windowed::PictureRect& rect = placement.rect;
+    const placement::PictureRect& rect = placement.rect;
     auto* pixels = reinterpret_cast<std::uint32_t*>(image->data);
     const int pitch = image->bytes_per_line / 4;
     if (placement.whole_scale) {

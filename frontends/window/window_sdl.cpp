@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/placement/placement.h"
 #include "frontends/window/held_keys.h"
-#include "frontends/window/window_layout.h"
 #include "platform/screen.h"
 #include "softpc/keys.h"
 #include "softpc/scan_out_cache.h"
@@ -165,7 +165,7 @@ struct Window::Impl {
   void present_on_surface(const pc::Machine& machine) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
-    PictureRect rect = picture_rect(surface->w, surface->h);
+    placement::PictureRect rect = placement::picture_rect(surface->w, surface->h);
     int scale = rect.width / screen::width;
     bool inside = rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= surface->w && rect.y + rect.height <= surface->h;
     if (!inside || !takes_scan_out_pixels(surface->format)) {
@@ -189,7 +189,7 @@ struct Window::Impl {
 
   // A window smaller than the picture, or pixels of another layout: SDL
   // converts and scales a whole picture, and cuts it at the window's edges.
-  void present_scaled(const pc::Machine& machine, SDL_Surface* surface, const PictureRect& rect) {
+  void present_scaled(const pc::Machine& machine, SDL_Surface* surface, const placement::PictureRect& rect) {
     if (!staging)
       staging = SDL_CreateRGBSurfaceWithFormat(0, screen::width, screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!staging) return;
@@ -216,7 +216,7 @@ struct Window::Impl {
 
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
-    PictureRect rect = picture_rect(output_width, output_height);
+    placement::PictureRect rect = placement::picture_rect(output_width, output_height);
     SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);

@@ -33,7 +33,7 @@
 #include "frontends/export/png_reading.h"
 #include "frontends/export/png_writer.h"
 #include "frontends/message_file/message_file.h"
-#include "frontends/window/window_layout.h"
+#include "frontends/placement/placement.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/files.h"
@@ -80,7 +80,7 @@ Xwd parse_xwd(const std::vector<std::uint8_t>& file) {
 // The 640x480 picture inside the window: every pixel of each scale x scale
 // block alike, black around it.
 std::vector<std::uint32_t> picture_in(const Xwd& shot, int& scale) {
-  windowed::PictureRect rect = windowed::picture_rect(shot.width, shot.height);
+  placement::PictureRect rect = placement::picture_rect(shot.width, shot.height);
   if (rect.width % screen::width != 0 || rect.width / screen::width != rect.height / screen::height)
     throw Failure{"a " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
                   " window does not hold the picture at a whole scale"};
