@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dressing/message.h"
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "frontends/export/dos_program.h"
 #include "frontends/export/web_page.h"
 #include "frontends/message_file/message_file.h"
@@ -224,7 +224,7 @@ TEST(WebPage, IsWrittenWithinItsSizeLimitOrNotAtAll) {
   try {
     exporter::web_page::write(out.string(), source.string(), board_message(), "en");
     ADD_FAILURE() << "a page over its limit was written";
-  } catch (const exporter::WriteError& error) {
+  } catch (const atomic_file::WriteError& error) {
     EXPECT_NE(std::string(error.what()).find("over its limit of 65536"), std::string::npos) << error.what();
   }
   EXPECT_EQ(files::names_in(scratch.path), std::vector<std::string>{"source.html"});
@@ -333,7 +333,7 @@ TEST(DosProgram, IsRefusedWhereTheImageDoesNotHoldItsMessage) {
   for (std::size_t offset : {fake.offset - 1, fake.offset + 1, fake.bytes.size() - 10, fake.bytes.size() + 5}) {
     exporter::DosImage image = fake.image();
     image.message_offset = offset;
-    EXPECT_THROW(exporter::write_dos_program(out, board_message(), image), exporter::WriteError) << offset;
+    EXPECT_THROW(exporter::write_dos_program(out, board_message(), image), atomic_file::WriteError) << offset;
   }
   EXPECT_TRUE(files::names_in(scratch.path).empty());
 }

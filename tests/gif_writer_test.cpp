@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/scratch_folder.h"
 
@@ -182,7 +182,7 @@ TEST_F(GifWriterTest, AFileThatCannotBeWrittenIsReportedByName) {
   try {
     exporter::GifWriter gif(path, width, height, 1);
     FAIL() << "no error";
-  } catch (const exporter::WriteError& error) {
+  } catch (const atomic_file::WriteError& error) {
     EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos) << error.what();
   }

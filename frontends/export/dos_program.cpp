@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 
 namespace exporter {
 
@@ -19,8 +19,8 @@ std::vector<std::uint8_t> dos_program(const message_file::Message& message, cons
                         std::equal(stock.begin(), stock.end(), image.bytes.begin() + image.message_offset,
                                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
   if (!in_place)
-    throw WriteError("the embedded ADVERT.COM does not hold its message at byte " +
-                     std::to_string(image.message_offset) + ": this build of advert-export is faulty");
+    throw atomic_file::WriteError("the embedded ADVERT.COM does not hold its message at byte " +
+                                  std::to_string(image.message_offset) + ": this build of advert-export is faulty");
   std::vector<std::uint8_t> program(image.bytes.begin(), image.bytes.end());
   std::copy(message.begin(), message.end(), program.begin() + image.message_offset);
   return program;
@@ -30,10 +30,10 @@ void write_dos_program(const std::string& path, const message_file::Message& mes
   std::vector<std::uint8_t> program;
   try {
     program = dos_program(message, image);
-  } catch (const WriteError& error) {
-    throw WriteError("cannot write " + path + ": " + error.what());
+  } catch (const atomic_file::WriteError& error) {
+    throw atomic_file::WriteError("cannot write " + path + ": " + error.what());
   }
-  AtomicFile file(path);
+  atomic_file::AtomicFile file(path);
   if (std::fwrite(program.data(), 1, program.size(), file.stream()) != program.size()) file.fail("write failed");
   file.commit();
 }

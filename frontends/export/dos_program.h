@@ -19,7 +19,7 @@ struct NoDosProgram {
 };
 
 // The program file of `image` with `message` in place of its own. Throws
-// NoDosProgram for an empty image and WriteError when the image does not
+// NoDosProgram for an empty image and atomic_file::WriteError when the image does not
 // hold the program's own message at its recorded place.
 std::vector<std::uint8_t> dos_program(const message_file::Message& message, const DosImage& image);
 

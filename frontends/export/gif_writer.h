@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "softpc/machine.h"
 
 struct GifFileType;
 
 namespace exporter {
 
-// Writes an animation that repeats forever, all or nothing like AtomicFile.
+// Writes an animation that repeats forever, all or nothing like atomic_file::AtomicFile.
 class GifWriter {
  public:
   // Screens of width x height pixel values, each pixel drawn as a
-  // scale x scale square. Throws WriteError.
+  // scale x scale square. Throws atomic_file::WriteError.
   GifWriter(const std::string& path, int width, int height, int scale);
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;
@@ -26,9 +26,9 @@ class GifWriter {
   // Adds a screen of width x height values (0-15, row by row) showing
   // `colours`, to stand for delay_cs hundredths of a second. The first
   // screen's colours become the global table; a screen whose colours differ
-  // from it carries its own. Throws WriteError.
+  // from it carries its own. Throws atomic_file::WriteError.
   void add_frame(const std::uint8_t* values, const pc::ColourTable& colours, int delay_cs);
-  // Ends the file and puts it in place. Throws WriteError.
+  // Ends the file and puts it in place. Throws atomic_file::WriteError.
   void finish();
 
  private:
@@ -51,7 +51,7 @@ class GifWriter {
 
   static int write_bytes(GifFileType* gif, const unsigned char* bytes, int count);
 
-  AtomicFile file_;
+  atomic_file::AtomicFile file_;
   GifFileType* gif_ = nullptr;
   int write_error_ = 0;
   bool discard_output_ = false;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/atomic_file/atomic_file.h"
 #include "frontends/cli/command_line.h"
-#include "frontends/export/atomic_file.h"
 #include "frontends/export/dos_program.h"
 #include "frontends/export/gif_writer.h"
 #include "frontends/export/loop_timing.h"
@@ -94,7 +94,7 @@ void export_series(const ExportOptions& options, const exporter::NumberedName& n
       written.push_back(path);
       progress.update(frame - options.first + 1);
     });
-  } catch (const exporter::WriteError&) {
+  } catch (const atomic_file::WriteError&) {
     for (const std::string& path : written) std::remove(path.c_str());
     throw;
   }
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   }
   if (options.action == ExportOptions::Action::version) return version::print("advert-export");
   // Pictures and video are no text for a terminal to show.
-  if (options.output == exporter::AtomicFile::standard_output && options.format != Format::text &&
+  if (options.output == atomic_file::AtomicFile::standard_output && options.format != Format::text &&
       isatty(STDOUT_FILENO)) {
     std::fputs("advert-export: standard output is a terminal: send it to a file or a pipe\n", stderr);
     return 2;
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   } catch (const exporter::NoDosProgram& error) {
     std::fprintf(stderr, "advert-export: %s\nTry 'advert-export --help'.\n", error.message.c_str());
     return 2;
-  } catch (const exporter::WriteError& error) {
+  } catch (const atomic_file::WriteError& error) {
     std::fprintf(stderr, "advert-export: %s\n", error.what());
     return 1;
   } catch (const exporter::NoPage& error) {

@@ -8,7 +8,7 @@
 namespace exporter {
 
 // The four planes raw, 38,400 bytes each, plane 0 first, all or nothing like
-// AtomicFile. Throws WriteError.
+// atomic_file::AtomicFile. Throws atomic_file::WriteError.
 void write_planes(const std::string& path, const pc::Machine& machine);
 
 }  // namespace exporter

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "softpc/pixel_squares.h"
 
 namespace exporter {
@@ -35,7 +35,7 @@ static_assert(sizeof(Rgb) == 3, "a row of Rgb is a row of PNG samples");
 }  // namespace
 
 void write_png(const std::string& path, const std::uint32_t* pixels, int width, int height, int scale) {
-  AtomicFile file(path);
+  atomic_file::AtomicFile file(path);
   std::vector<Rgb> row(static_cast<std::size_t>(width) * scale);
   PngFailure failure;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);

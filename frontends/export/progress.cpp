@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "frontends/export/interruption.h"
+#include "frontends/atomic_file/interruption.h"
 
 namespace exporter {
 
@@ -81,7 +81,7 @@ void Progress::draw(std::int64_t done, double now) {
   if (text.size() < blank_to) text.append(blank_to - text.size(), ' ');
   drawn_length_ = length;
   // Announced first, so that a signal at any moment of the drawing clears it.
-  interruption::bar_drawn(fileno(out_), text.size());
+  atomic_file::interruption::bar_drawn(fileno(out_), text.size());
   std::fprintf(out_, "\r%s", text.c_str());
   std::fflush(out_);
   last_drawn_ = now;
@@ -102,7 +102,7 @@ void Progress::finish() {
   draw(done_, clock_());
   std::fputc('\n', out_);
   std::fflush(out_);
-  interruption::bar_drawn(-1, 0);
+  atomic_file::interruption::bar_drawn(-1, 0);
   drawn_ = false;
   enabled_ = false;
 }

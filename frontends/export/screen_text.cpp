@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "charset/cp437.h"
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "platform/screen.h"
 
 namespace exporter {
@@ -23,7 +23,7 @@ std::string screen_text(const pc::Machine& machine) {
 }
 
 void write_text(const std::string& path, const pc::Machine& machine) {
-  AtomicFile file(path);
+  atomic_file::AtomicFile file(path);
   const std::string text = screen_text(machine);
   if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) file.fail(std::strerror(errno));
   file.commit();

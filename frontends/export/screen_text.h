@@ -11,7 +11,7 @@ namespace exporter {
 // without the blanks at its end; code page 437 turned into Unicode.
 std::string screen_text(const pc::Machine& machine);
 
-// screen_text() into `path`, all or nothing. Throws WriteError.
+// screen_text() into `path`, all or nothing. Throws atomic_file::WriteError.
 void write_text(const std::string& path, const pc::Machine& machine);
 
 }  // namespace exporter

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "frontends/message_file/reader_text.h"
 
 namespace exporter::web_page {
@@ -191,7 +191,7 @@ void write(const std::string& path, const std::string& source, const message_fil
            const std::string& language) {
   std::ifstream in(source, std::ios::binary);
   const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) throw WriteError("cannot write " + path + ": cannot read the page " + source);
+  if (!in && !in.eof()) throw atomic_file::WriteError("cannot write " + path + ": cannot read the page " + source);
   std::string result;
   try {
     result = filled(page, message, language);
@@ -199,9 +199,10 @@ void write(const std::string& path, const std::string& source, const message_fil
     throw NotAPage{source + " is not a page advert-export can fill in: " + error.message};
   }
   if (result.size() > size_limit)
-    throw WriteError("cannot write " + path + ": with this text the page has " + std::to_string(result.size()) +
-                     " bytes, over its limit of " + std::to_string(size_limit));
-  AtomicFile file(path);
+    throw atomic_file::WriteError("cannot write " + path + ": with this text the page has " +
+                                  std::to_string(result.size()) + " bytes, over its limit of " +
+                                  std::to_string(size_limit));
+  atomic_file::AtomicFile file(path);
   if (std::fwrite(result.data(), 1, result.size(), file.stream()) != result.size()) file.fail("write failed");
   file.commit();
 }

@@ -42,7 +42,7 @@ struct NotAPage {
 std::string filled(std::string_view page, const message_file::Message& message, const std::string& language);
 
 // The page at `source`, filled, into `path`, all or nothing; nothing is
-// written when the page would grow over size_limit. Throws WriteError, and
+// written when the page would grow over size_limit. Throws atomic_file::WriteError, and
 // NotAPage naming `source`.
 void write(const std::string& path, const std::string& source, const message_file::Message& message,
            const std::string& language);

@@ -174,7 +174,7 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
 
 struct VideoWriter::Libav {
   // First, so that it outlives the libav objects that write into it.
-  exporter::AtomicFile file;
+  atomic_file::AtomicFile file;
   Codec codec;
   int width, height, scale;
   // The format before its I/O context in destruction: declared after it.
@@ -187,7 +187,7 @@ struct VideoWriter::Libav {
   int write_error = 0;
   std::int64_t next_pts = 0;
 
-  explicit Libav(const std::string& path) : file(path, exporter::AtomicFile::Output::whole) {}
+  explicit Libav(const std::string& path) : file(path, atomic_file::AtomicFile::Output::whole) {}
 
   [[noreturn]] void fail(const std::string& reason) { file.fail(write_error ? std::strerror(write_error) : reason); }
   void check(int result) {

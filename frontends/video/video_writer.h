@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "softpc/input_status.h"
 #include "softpc/machine.h"
 
@@ -23,20 +23,20 @@ enum class Codec {
 inline constexpr int frame_duration_numerator = pc::frames_per_second_denominator;
 inline constexpr int frame_duration_denominator = pc::frames_per_second_numerator;
 
-// Writes a video all or nothing, like exporter::AtomicFile.
+// Writes a video all or nothing, like atomic_file::AtomicFile.
 class VideoWriter {
  public:
   // Screens of width x height pixel values, each pixel drawn as a
-  // scale x scale square. Throws exporter::WriteError.
+  // scale x scale square. Throws atomic_file::WriteError.
   VideoWriter(const std::string& path, Codec codec, int width, int height, int scale);
   ~VideoWriter();
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
   // Adds a screen of width x height values (0-15, row by row) showing
-  // `colours`, to stand for one refresh. Throws exporter::WriteError.
+  // `colours`, to stand for one refresh. Throws atomic_file::WriteError.
   void add_frame(const std::uint8_t* values, const pc::ColourTable& colours);
-  // Drains the encoder, ends the file and puts it in place. Throws exporter::WriteError.
+  // Drains the encoder, ends the file and puts it in place. Throws atomic_file::WriteError.
   void finish();
 
   // Frames the encoder has handed back coded: the work done so far.

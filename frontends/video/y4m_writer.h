@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "softpc/machine.h"
 
 namespace video {
@@ -16,14 +16,14 @@ class Y4mWriter {
  public:
   // Screens of width x height pixel values, each pixel drawn as a
   // scale x scale square, into `path` all or nothing like
-  // exporter::AtomicFile ("-": standard output, frame by frame). Throws
-  // exporter::WriteError.
+  // atomic_file::AtomicFile ("-": standard output, frame by frame). Throws
+  // atomic_file::WriteError.
   Y4mWriter(const std::string& path, int width, int height, int scale);
 
   // Adds a screen of width x height values (0-15, row by row) showing
-  // `colours`, to stand for one refresh. Throws exporter::WriteError.
+  // `colours`, to stand for one refresh. Throws atomic_file::WriteError.
   void add_frame(const std::uint8_t* values, const pc::ColourTable& colours);
-  // Ends the file and puts it in place. Throws exporter::WriteError.
+  // Ends the file and puts it in place. Throws atomic_file::WriteError.
   void finish();
 
   // Frames written so far.
@@ -35,7 +35,7 @@ class Y4mWriter {
  private:
   void write(const void* bytes, std::size_t count);
 
-  exporter::AtomicFile file_;
+  atomic_file::AtomicFile file_;
   int width_, height_, scale_;
   std::vector<std::uint8_t> picture_;  // Y', then Cb, then Cr
   std::int64_t frames_ = 0;

@@ -22,7 +22,7 @@
 
 #include "dressing/message.h"
 #include "dressing/palette.h"
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 #include "frontends/export/png_writer.h"
 #include "platform/screen.h"
 #include "softpc/font/console_font.h"
@@ -166,7 +166,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   if (!png_path.empty()) {
     try {
       exporter::write_png(png_path, pixels.data(), width, height);
-    } catch (const exporter::WriteError& e) {
+    } catch (const atomic_file::WriteError& e) {
       std::fprintf(stderr, "%s\n", e.what());
     }
   }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace exporter {
+namespace atomic_file {
 
 // Thrown when an output cannot be written; what() names the file and the reason.
 struct WriteError : std::runtime_error {
@@ -17,7 +17,7 @@ struct WriteError : std::runtime_error {
 
 // Writes a file through stream() into a temporary and renames it into place;
 // on any failure the temporary is removed and WriteError thrown, and an
-// interrupting signal removes it too (frontends/export/interruption.h).
+// interrupting signal removes it too (frontends/atomic_file/interruption.h).
 //
 // A symbolic link is written through: the file it ends at is replaced (the
 // temporary beside that file) and the link stays. A file that is replaced
@@ -61,4 +61,4 @@ class AtomicFile {
   std::FILE* stream_ = nullptr;
 };
 
-}  // namespace exporter
+}  // namespace atomic_file

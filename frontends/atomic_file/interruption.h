@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace exporter::interruption {
+namespace atomic_file::interruption {
 
 // `path` is removed should a signal end the process before forget_file with
 // the same pointer.
@@ -23,4 +23,4 @@ void forget_file(const char* path);
 // a length of 0: none does.
 void bar_drawn(int fd, std::size_t length);
 
-}  // namespace exporter::interruption
+}  // namespace atomic_file::interruption

@@ -1,4 +1,4 @@
-#include "frontends/export/interruption.h"
+#include "frontends/atomic_file/interruption.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 #include "frontends/process/process.h"
 
-namespace exporter::interruption {
+namespace atomic_file::interruption {
 
 namespace {
 
@@ -108,4 +108,4 @@ void bar_drawn(int fd, std::size_t length) {
   bar_length.store(length);
 }
 
-}  // namespace exporter::interruption
+}  // namespace atomic_file::interruption

@@ -1,4 +1,4 @@
-#include "frontends/export/atomic_file.h"
+#include "frontends/atomic_file/atomic_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "frontends/export/interruption.h"
+#include "frontends/atomic_file/interruption.h"
 #include "frontends/process/process.h"
 
-namespace exporter {
+namespace atomic_file {
 
 namespace {
 
@@ -154,4 +154,4 @@ void AtomicFile::commit() {
   temp_path_.clear();
 }
 
-}  // namespace exporter
+}  // namespace atomic_file
