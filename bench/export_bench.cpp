@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/gif_writer.h"
-#include "frontends/export/loop_timing.h"
+#include "frontends/formats/gif.h"
+#include "frontends/formats/loop_timing.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "softpc/machine.h"
@@ -24,8 +24,8 @@ namespace {
 // Calls `shown(frame, machine, delay_cs)` for every frame the loop shows.
 template <typename Shown>
 void run_loop(Shown shown) {
-  exporter::FramePlan plan(exporter::loop_first_frame, exporter::loop_last_frame);
-  pc::run_headless(0, exporter::loop_last_frame, [&](std::int64_t frame, const pc::Machine& machine) {
+  formats::FramePlan plan(formats::loop_first_frame, formats::loop_last_frame);
+  pc::run_headless(0, formats::loop_last_frame, [&](std::int64_t frame, const pc::Machine& machine) {
     std::int64_t index = plan.index_of(frame);
     if (index >= 0) shown(machine, plan[index].delay_cs);
   });
@@ -37,7 +37,7 @@ void LoopExport(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   std::vector<std::uint8_t> values(screen::pixels);
   for (auto _ : state) {
-    exporter::GifWriter gif(output, screen::width, screen::height, scale);
+    formats::GifWriter gif(output, screen::width, screen::height, scale);
     run_loop([&](const pc::Machine& machine, int delay_cs) {
       machine.screen_values(values.data());
       gif.add_frame(values.data(), machine.colour_table(), delay_cs);

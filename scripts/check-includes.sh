@@ -26,22 +26,22 @@ levels='
 5 frontends/cli
 5 frontends/message_file
 5 frontends/atomic_file
-6 frontends/formats
 6 frontends/video
 6 frontends/saver
-7 frontends/export
+7 frontends/formats
 7 frontends/window
 7 frontends/web
-8 tests/support
-8 tests/harness
-9 tests
-9 tests/dos
-9 tests/dos_on_softpc
-9 tests/dos_on_softpc/fixtures
-9 tests/fuzz
-9 tests/web
-9 tests/window
-9 bench
+8 frontends/export
+9 tests/support
+9 tests/harness
+10 tests
+10 tests/dos
+10 tests/dos_on_softpc
+10 tests/dos_on_softpc/fixtures
+10 tests/fuzz
+10 tests/web
+10 tests/window
+10 bench
 '
 
 git ls-files -z '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' '*.S' |

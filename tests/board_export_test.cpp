@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/png_reading.h"
+#include "frontends/formats/png_reading.h"
 #include "frontends/message_file/message_file.h"
 #include "platform/screen.h"
 #include "tests/support/export_run.h"

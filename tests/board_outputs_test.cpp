@@ -15,8 +15,8 @@
 
 #include "dressing/message.h"
 #include "frontends/atomic_file/atomic_file.h"
-#include "frontends/export/dos_program.h"
-#include "frontends/export/web_page.h"
+#include "frontends/formats/dos_program.h"
+#include "frontends/formats/web_page.h"
 #include "frontends/message_file/message_file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/files.h"
@@ -74,11 +74,11 @@ TEST(LanguageTag, IsCheckedAsALanguageTag) {
                            {"<script>", false},
                            {"en-GB-abcdefghi", false},
                            {"en-x-abcdefghi", false}};
-  for (const TagCase& c : cases) EXPECT_EQ(exporter::web_page::is_language_tag(c.tag), c.well_formed) << c.tag;
+  for (const TagCase& c : cases) EXPECT_EQ(formats::web_page::is_language_tag(c.tag), c.well_formed) << c.tag;
 }
 
 TEST(LanguageTag, IsFinnishForTheStockTextUnknownForAnotherUnlessGiven) {
-  using exporter::web_page::language_of;
+  using formats::web_page::language_of;
   EXPECT_EQ(language_of(message_file::stock(), std::nullopt), "fi");
   EXPECT_EQ(language_of(board_message(), std::nullopt), "");
   EXPECT_EQ(language_of(board_message(), "sv-FI"), "sv-FI");
@@ -143,7 +143,7 @@ std::string expected_reader_text() {
 
 TEST(WebPage, CarriesTheMessagesBytesAndItsTextAsTextInTheirPlaces) {
   const Message message = board_message();
-  const std::string page = exporter::web_page::filled(small_page, message, "");
+  const std::string page = formats::web_page::filled(small_page, message, "");
   EXPECT_EQ(from_base64(between(page, R"(<script id="message-bytes" type="application/octet-stream">)")),
             std::string(message.begin(), message.end()));
   const std::string text = between(page, R"(<div id="message" class="hidden-text" lang="">)");
@@ -171,14 +171,14 @@ TEST(WebPage, SpeaksFinnishForAFinnishTextAndEnglishForAnyOther) {
                              {"", "en"},    {"en", "en"},  {"en-GB", "en"}, {"sv-FI", "en"},
                              {"fil", "en"}, {"fit", "en"}, {"x-fi", "en"},  {"f", "en"}};
   for (const TextsCase& c : cases) {
-    EXPECT_EQ(exporter::web_page::texts_language(c.language), c.texts) << c.language;
-    const std::string page = exporter::web_page::filled(small_page, board_message(), c.language);
+    EXPECT_EQ(formats::web_page::texts_language(c.language), c.texts) << c.language;
+    const std::string page = formats::web_page::filled(small_page, board_message(), c.language);
     EXPECT_EQ(between(page, texts_choice), std::string(c.texts) + "\" hidden>") << c.language;
   }
 }
 
 TEST(WebPage, GivesTheStockTextItsLanguage) {
-  const std::string page = exporter::web_page::filled(small_page, message_file::stock(), "fi");
+  const std::string page = formats::web_page::filled(small_page, message_file::stock(), "fi");
   const std::string text = between(page, R"(<div id="message" class="hidden-text" lang="fi">)");
   EXPECT_EQ(text.substr(0, 24), " Toverit, modeemikansa! ") << text;
   EXPECT_NE(text.find("&gt;&gt;&gt; Palvelemme"), std::string::npos) << text;
@@ -204,7 +204,7 @@ TEST(WebPage, RefusesAPageWithoutEachPlaceOnce) {
   texts_unterminated.erase(texts_unterminated.find(texts) + texts_choice.size());
   for (const std::string& page : {without(bytes), without(text), without(texts), twice(bytes), twice(text),
                                   twice(texts), no_lang, unterminated, texts_unterminated}) {
-    EXPECT_THROW(exporter::web_page::filled(page, message_file::stock(), "fi"), exporter::web_page::NotAPage) << page;
+    EXPECT_THROW(formats::web_page::filled(page, message_file::stock(), "fi"), formats::web_page::NotAPage) << page;
   }
 }
 
@@ -213,16 +213,16 @@ TEST(WebPage, IsWrittenWithinItsSizeLimitOrNotAtAll) {
   const fs::path source = fs::path(scratch.path) / "source.html";
   const fs::path out = fs::path(scratch.path) / "out.html";
   write_text(source, small_page);
-  exporter::web_page::write(out.string(), source.string(), board_message(), "en");
-  EXPECT_EQ(read_text(out), exporter::web_page::filled(small_page, board_message(), "en"));
+  formats::web_page::write(out.string(), source.string(), board_message(), "en");
+  EXPECT_EQ(read_text(out), formats::web_page::filled(small_page, board_message(), "en"));
 
   // Within the limit before the text, over it after.
   std::string big = small_page;
-  big.insert(big.find("<body>"), std::string(exporter::web_page::size_limit - small_page.size() - 100, ' '));
+  big.insert(big.find("<body>"), std::string(formats::web_page::size_limit - small_page.size() - 100, ' '));
   write_text(source, big);
   fs::remove(out);
   try {
-    exporter::web_page::write(out.string(), source.string(), board_message(), "en");
+    formats::web_page::write(out.string(), source.string(), board_message(), "en");
     ADD_FAILURE() << "a page over its limit was written";
   } catch (const atomic_file::WriteError& error) {
     EXPECT_NE(std::string(error.what()).find("over its limit of 65536"), std::string::npos) << error.what();
@@ -264,11 +264,11 @@ TEST_F(PageSource, IsThePageInstalledBesideTheProgram) {
   write_text(prefix / "share/advert/advert.html", small_page);
   command_run::Outcome outcome = run({"-o", out.string()});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(read_text(out), exporter::web_page::filled(small_page, message_file::stock(), "fi"));
+  EXPECT_EQ(read_text(out), formats::web_page::filled(small_page, message_file::stock(), "fi"));
 
   outcome = run({"--message", ADVERT_BOARD_TEXT, "--lang", "en-GB", "-o", out.string()});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(read_text(out), exporter::web_page::filled(small_page, board_message(), "en-GB"));
+  EXPECT_EQ(read_text(out), formats::web_page::filled(small_page, board_message(), "en-GB"));
 }
 
 TEST_F(PageSource, ThatCannotBeWrittenIsAnErrorNamingTheFile) {
@@ -299,27 +299,27 @@ struct FakeImage {
     bytes.insert(bytes.end(), advert::message, advert::message + advert::message_length + 1);
     bytes.insert(bytes.end(), 11, 0xC3);
   }
-  exporter::DosImage image() const { return {bytes, offset}; }
+  formats::DosImage image() const { return {bytes, offset}; }
 };
 
 TEST(DosProgram, IsTheImageWithTheBoardsMessageInPlaceOfItsOwn) {
   const FakeImage fake;
   const Message message = board_message();
-  const std::vector<std::uint8_t> program = exporter::dos_program(message, fake.image());
+  const std::vector<std::uint8_t> program = formats::dos_program(message, fake.image());
   ASSERT_EQ(program.size(), fake.bytes.size());
   std::vector<std::uint8_t> expected = fake.bytes;
   std::copy(message.begin(), message.end(), expected.begin() + fake.offset);
   EXPECT_EQ(program, expected);
-  EXPECT_EQ(exporter::dos_program(message_file::stock(), fake.image()), fake.bytes);
+  EXPECT_EQ(formats::dos_program(message_file::stock(), fake.image()), fake.bytes);
 }
 
 TEST(DosProgram, IsRefusedByABuildWithoutOne) {
   ScratchFolder scratch("dos_program");
   const std::string out = scratch.path + "/BOARD.COM";
   try {
-    exporter::write_dos_program(out, board_message(), exporter::DosImage{});
+    formats::write_dos_program(out, board_message(), formats::DosImage{});
     ADD_FAILURE() << "a build without ADVERT.COM wrote a .com";
-  } catch (const exporter::NoDosProgram& refused) {
+  } catch (const formats::NoDosProgram& refused) {
     EXPECT_NE(refused.message.find("built without ADVERT.COM"), std::string::npos) << refused.message;
     EXPECT_NE(refused.message.find("16-bit"), std::string::npos) << refused.message;
   }
@@ -331,9 +331,9 @@ TEST(DosProgram, IsRefusedWhereTheImageDoesNotHoldItsMessage) {
   const std::string out = scratch.path + "/BOARD.COM";
   FakeImage fake;
   for (std::size_t offset : {fake.offset - 1, fake.offset + 1, fake.bytes.size() - 10, fake.bytes.size() + 5}) {
-    exporter::DosImage image = fake.image();
+    formats::DosImage image = fake.image();
     image.message_offset = offset;
-    EXPECT_THROW(exporter::write_dos_program(out, board_message(), image), atomic_file::WriteError) << offset;
+    EXPECT_THROW(formats::write_dos_program(out, board_message(), image), atomic_file::WriteError) << offset;
   }
   EXPECT_TRUE(files::names_in(scratch.path).empty());
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dressing/message.h"
-#include "frontends/export/png_reading.h"
+#include "frontends/formats/png_reading.h"
 #include "platform/screen.h"
 #include "softpc/frame_schedule.h"
 #include "tests/support/command_run.h"

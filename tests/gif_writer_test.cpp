@@ -1,5 +1,3 @@
-#include "frontends/export/gif_writer.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/formats/gif.h"
 #include "tests/support/gif_reading.h"
 #include "tests/support/scratch_folder.h"
 
@@ -47,7 +46,7 @@ class GifWriterTest : public ::testing::Test {
   gif_reading::Animation write(const std::vector<Screen>& screens, int scale = 1) {
     const std::string path = (dir / "out.gif").string();
     {
-      exporter::GifWriter gif(path, width, height, scale);
+      formats::GifWriter gif(path, width, height, scale);
       for (const Screen& screen : screens) gif.add_frame(screen.values.data(), screen.colours, 3);
       gif.finish();
     }
@@ -180,7 +179,7 @@ TEST_F(GifWriterTest, EveryCompositeEqualsItsScreen) {
 TEST_F(GifWriterTest, AFileThatCannotBeWrittenIsReportedByName) {
   const std::string path = (dir / "missing" / "out.gif").string();
   try {
-    exporter::GifWriter gif(path, width, height, 1);
+    formats::GifWriter gif(path, width, height, 1);
     FAIL() << "no error";
   } catch (const atomic_file::WriteError& error) {
     EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
@@ -190,7 +189,7 @@ TEST_F(GifWriterTest, AFileThatCannotBeWrittenIsReportedByName) {
 
 TEST_F(GifWriterTest, AnUnfinishedFileLeavesNothingBehind) {
   {
-    exporter::GifWriter gif((dir / "out.gif").string(), width, height, 1);
+    formats::GifWriter gif((dir / "out.gif").string(), width, height, 1);
     Screen screen;
     gif.add_frame(screen.values.data(), screen.colours, 3);
   }

@@ -1,4 +1,4 @@
-#include "frontends/export/loop_timing.h"
+#include "frontends/formats/loop_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ class FramePlanTest : public ::testing::TestWithParam<Range> {};
 
 TEST_P(FramePlanTest, ShowsEveryOtherFrameAtTrueSpeed) {
   const Range range = GetParam();
-  const exporter::FramePlan plan(range.first, range.last);
+  const formats::FramePlan plan(range.first, range.last);
   const std::int64_t count = range.last - range.first + 1;
   ASSERT_GE(plan.size(), 1);
   const double length_cs = count * refresh_seconds * 100;
 
   double total_cs = 0;
   for (std::int64_t i = 0; i < plan.size(); ++i) {
-    const exporter::ShownFrame shown = plan[i];
+    const formats::ShownFrame shown = plan[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(shown.frame, range.first + 2 * i);
     EXPECT_LE(shown.frame, range.last);
@@ -50,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FramePlanTest,
                                            Range{999'999'000'000, 999'999'004'096}));
 
 TEST(FramePlan, OneFrameStandsForTheShortestDelay) {
-  const exporter::FramePlan plan(7, 7);
+  const formats::FramePlan plan(7, 7);
   ASSERT_EQ(plan.size(), 1);
   EXPECT_EQ(plan[0].frame, 7);
   EXPECT_EQ(plan[0].delay_cs, 2);
 }
 
 TEST(FramePlan, AnOddRangeGivesItsLastFrameToTheLastShown) {
-  const exporter::FramePlan plan(10, 14);  // five frames: 10, 12 and 14 would leave 14 one refresh
+  const formats::FramePlan plan(10, 14);  // five frames: 10, 12 and 14 would leave 14 one refresh
   ASSERT_EQ(plan.size(), 2);
   EXPECT_EQ(plan[0].frame, 10);
   EXPECT_EQ(plan[1].frame, 12);
@@ -66,9 +66,9 @@ TEST(FramePlan, AnOddRangeGivesItsLastFrameToTheLastShown) {
 }
 
 TEST(FramePlan, TheLoopLastsOnePeriodAndJoinsWithoutAJump) {
-  const exporter::FramePlan plan(exporter::loop_first_frame, exporter::loop_last_frame);
-  EXPECT_EQ(exporter::loop_first_frame, 220);
-  EXPECT_EQ(exporter::loop_last_frame, 2267);
+  const formats::FramePlan plan(formats::loop_first_frame, formats::loop_last_frame);
+  EXPECT_EQ(formats::loop_first_frame, 220);
+  EXPECT_EQ(formats::loop_last_frame, 2267);
   ASSERT_EQ(plan.size(), 1024);
   int total = 0;
   for (std::int64_t i = 0; i < plan.size(); ++i) {
@@ -79,11 +79,11 @@ TEST(FramePlan, TheLoopLastsOnePeriodAndJoinsWithoutAJump) {
   EXPECT_NEAR(total, 3416.85, 34.17);
   EXPECT_EQ(total, 3417);
   // The frame that would follow the last shown one is the first of the next period.
-  EXPECT_EQ(plan[plan.size() - 1].frame + 2, exporter::loop_first_frame + 2048);
+  EXPECT_EQ(plan[plan.size() - 1].frame + 2, formats::loop_first_frame + 2048);
 }
 
 TEST(FramePlan, FramesOutsideTheRangeOrBetweenShownOnesAreNotShown) {
-  const exporter::FramePlan plan(100, 200);
+  const formats::FramePlan plan(100, 200);
   EXPECT_EQ(plan.index_of(99), -1);
   EXPECT_EQ(plan.index_of(101), -1);
   EXPECT_EQ(plan.index_of(100), 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/png_reading.h"
+#include "frontends/formats/png_reading.h"
 #include "tests/support/export_run.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/screen_text.h"
+#include "frontends/formats/text.h"
 #include "platform/screen.h"
 #include "softpc/font/console_font.h"
 #include "softpc/frame_schedule.h"
@@ -130,7 +130,7 @@ TEST(MessageFile, RoundTripsThroughTheScreensText) {
   std::string rows_text;
   for (const std::string& line : message_file::rows(message)) rows_text += line + "\n";
   EXPECT_EQ(rows_text, file);
-  run_with(message, 300, [&](const pc::Machine& machine) { EXPECT_EQ(exporter::screen_text(machine), file); });
+  run_with(message, 300, [&](const pc::Machine& machine) { EXPECT_EQ(formats::screen_text(machine), file); });
   EXPECT_EQ(message_file::parse(rows_text, "again.txt"), message);
 }
 
@@ -142,7 +142,7 @@ TEST(MessageFile, StockTextRoundTrips) {
   std::string text;
   for (const std::string& line : message_file::rows(stock)) text += line + "\n";
   EXPECT_EQ(message_file::parse(text, "stock.txt"), stock);
-  run_with(stock, 0, [&](const pc::Machine& machine) { EXPECT_EQ(exporter::screen_text(machine), text); });
+  run_with(stock, 0, [&](const pc::Machine& machine) { EXPECT_EQ(formats::screen_text(machine), text); });
 }
 
 TEST(MessageFile, LineEndsAndByteOrderMarkDoNotCount) {

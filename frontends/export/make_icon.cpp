@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/png_reading.h"
-#include "frontends/export/png_writer.h"
+#include "frontends/formats/png.h"
+#include "frontends/formats/png_reading.h"
 #include "frontends/icon/icon.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (size < 1 || size > std::min(picture.width, picture.height))
       throw std::runtime_error("the size must be from 1 to the picture's shorter side");
     std::vector<std::uint32_t> pixels = icon::square(picture.pixels, picture.width, picture.height, size);
-    exporter::write_png(argv[3], pixels.data(), size, size);
+    formats::write_png(argv[3], pixels.data(), size, size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_icon: %s\n", error.what());
     return 1;

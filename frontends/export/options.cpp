@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "frontends/cli/command_line.h"
-#include "frontends/export/loop_timing.h"
-#include "frontends/export/web_page.h"
+#include "frontends/formats/loop_timing.h"
+#include "frontends/formats/web_page.h"
 #include "softpc/input_status.h"
 
 namespace exporter {
@@ -22,68 +23,25 @@ using cli::UsageError;
 constexpr int largest_scale = 8;
 constexpr int video_scale = 2;
 
-// Which frames a format writes: none (the text), one, a range, or either.
-enum class Frames { none, one, range, either };
-// Whether --lossless applies to a format, and whether it needs it.
-enum class Lossless { no, optional, required };
+using formats::Format;
+using formats::Frames;
+using formats::Lossless;
 
-// The output formats, by the output's extension. Each row's traits decide
-// which options go with it; the help and the messages are made from them.
-struct FormatRow {
-  const char* extension;  // lower case, with its dot
-  Format format;
-  Frames frames;
-  bool picture;  // an image file, for one frame as well
-  bool scales;   // --scale applies
-  Lossless lossless;
-  const char* help;  // its lines in --help
-};
-
-constexpr FormatRow formats[] = {
-    {".png", Format::png, Frames::one, true, true, Lossless::no, "the 640x480 picture after frame N"},
-    {".png", Format::png_series, Frames::either, true, true, Lossless::no,
-     "with --frames or --loop, one picture a frame, each named by\n"
-     "its frame number (%d, or %0Nd for N digits; %% is a %)"},
-    {".gif", Format::gif, Frames::either, true, true, Lossless::no,
-     "an animation at the display's speed that repeats forever:\n"
-     "every other frame (with --frame N, the one picture)"},
-    {".webp", Format::webp, Frames::either, true, true, Lossless::no,
-     "the same frames as the GIF, as a lossless animated WebP"},
-    {".mp4", Format::mp4, Frames::range, false, true, Lossless::optional,
-     "H.264 video of every frame at {frames_per_second} frames a second\n"
-     "({frame_rate}), for players and sites; with --lossless, H.264\n"
-     "in RGB without loss, for archiving"},
-    {".webm", Format::webm, Frames::range, false, true, Lossless::no, "the same as VP9 video"},
-    {".mkv", Format::mkv, Frames::range, false, true, Lossless::required,
-     "with --lossless, FFV1 video in RGB without loss"},
-    {".y4m", Format::y4m, Frames::range, false, true, Lossless::no,
-     "raw YUV4MPEG2 video of every frame, in the colours of the\n"
-     "MP4, for ffmpeg, ffplay or mpv to read from a pipe (-o -)"},
-    {".planes", Format::planes, Frames::one, false, false, Lossless::no,
-     "the four bit-planes raw after frame N, 4 x 38,400 bytes,\n"
-     "plane 0 first"},
-    {".txt", Format::text, Frames::none, false, false, Lossless::no,
-     "the screen's text in UTF-8, one line per text row as shown"},
-    {".com", Format::com, Frames::none, false, false, Lossless::no,
-     "the DOS program: this build's ADVERT.COM, the text of\n"
-     "--message in place of its own (where the build made one)"},
-    {".html", Format::html, Frames::none, false, false, Lossless::no,
-     "the web page in one file with the text of --message, from the\n"
-     "page that scripts/setup.sh web builds"},
-};
-
-const FormatRow& row_of(Format format) {
-  return *std::find_if(std::begin(formats), std::end(formats),
-                       [&](const FormatRow& row) { return row.format == format; });
+// The format that `extension` names and that `keep` keeps, if one does.
+template <typename Keep>
+const Format* find_format(Keep keep) {
+  for (const Format* format : formats::all())
+    if (keep(*format)) return format;
+  return nullptr;
 }
 
-// The extensions of the rows that `keep`, once each, as ".a, .b or .c".
+// The extensions of the formats that `keep`, once each, as ".a, .b or .c".
 template <typename Keep>
 std::string extensions(Keep keep, const char* last_joint = " or ") {
   std::vector<std::string> names;
-  for (const FormatRow& row : formats)
-    if (keep(row) && std::find(names.begin(), names.end(), row.extension) == names.end())
-      names.push_back(row.extension);
+  for (const Format* format : formats::all())
+    if (keep(*format) && std::find(names.begin(), names.end(), format->extension) == names.end())
+      names.push_back(format->extension);
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i)
     text += (i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + names[i];
@@ -92,7 +50,7 @@ std::string extensions(Keep keep, const char* last_joint = " or ") {
 
 // The formats' names for --format: their extensions without the dot.
 std::string format_names() {
-  std::string text = extensions([](const FormatRow&) { return true; });
+  std::string text = extensions([](const Format&) { return true; });
   text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
   return text;
 }
@@ -111,10 +69,10 @@ bool parse_count(const std::string& text, std::int64_t& value) {
 }
 
 // The numbered name in `path`, if its last part holds a %.
-std::optional<NumberedName> parse_numbered(const std::string& path) {
+std::optional<formats::NumberedName> parse_numbered(const std::string& path) {
   const std::size_t name_start = path.rfind('/') + 1;
   if (path.find('%', name_start) == std::string::npos) return std::nullopt;
-  NumberedName name;
+  formats::NumberedName name;
   std::string* part = &name.before;
   part->assign(path, 0, name_start);
   bool found = false;
@@ -154,7 +112,7 @@ struct Given {
   std::optional<int> scale;
   bool lossless = false;
   std::optional<std::string> output;
-  const FormatRow* format = nullptr;  // --format's
+  const Format* format = nullptr;  // --format's
   std::optional<std::string> message;
   std::optional<std::string> lang;
 };
@@ -186,8 +144,8 @@ constexpr cli::Row<Given> options[] = {
       "whose end joins its start without a jump",
       false},
      [](Given& given, const char*) {
-       given.first = loop_first_frame;
-       given.last = loop_last_frame;
+       given.first = formats::loop_first_frame;
+       given.last = formats::loop_last_frame;
        given.animated = true;
        ++given.selections;
      }},
@@ -213,10 +171,10 @@ constexpr cli::Row<Given> options[] = {
      [](Given& given, const char* value) {
        if (given.format) throw UsageError("--format is given twice");
        const std::string name = std::string(".") + value;
-       for (const FormatRow& row : formats)
-         if (!given.format && name.size() > 1 && has_extension(name, row.extension) &&
-             name.size() == std::strlen(row.extension))
-           given.format = &row;
+       given.format = find_format([&](const Format& format) {
+         return !format.numbered && name.size() > 1 && has_extension(name, format.extension) &&
+                name.size() == std::strlen(format.extension);
+       });
        if (!given.format) throw UsageError("--format takes " + format_names() + ", not '" + value + "'");
      }},
     {{"output", 'o', "FILE", "the output file; - for standard output (with --format)", false},
@@ -241,7 +199,7 @@ constexpr cli::Row<Given> options[] = {
       false},
      [](Given& given, const char* value) {
        if (given.lang) throw UsageError("--lang is given twice");
-       if (!web_page::is_language_tag(value))
+       if (!formats::web_page::is_language_tag(value))
          throw UsageError(std::string("--lang takes a language tag such as fi, en-GB or sv-FI, not '") + value + "'");
        given.lang = value;
      }},
@@ -253,14 +211,6 @@ constexpr cli::Row<Given> options[] = {
 
 }  // namespace
 
-std::string NumberedName::operator()(std::int64_t frame) const {
-  char number[32];
-  std::snprintf(number, sizeof number, "%0*lld", digits, static_cast<long long>(frame));
-  return before + number + after;
-}
-
-bool is_video(Format format) { return row_of(format).frames == Frames::range; }
-
 ExportOptions parse_options(int argc, char* const* argv) {
   Given given;
   cli::parse(argc, argv, options, cli::Spelling::gnu, given);
@@ -270,28 +220,30 @@ ExportOptions parse_options(int argc, char* const* argv) {
 
   if (!given.output) throw UsageError("-o FILE is required");
   chosen.output = *given.output;
-  const FormatRow* found = given.format;
+  const Format* found = given.format;
   if (!found && chosen.output == "-")
     throw UsageError("-o - writes to standard output in the format that --format names: add --format FMT");
-  for (const FormatRow& row : formats)
-    if (!found && has_extension(chosen.output, row.extension)) found = &row;
+  if (!found)
+    found = find_format(
+        [&](const Format& format) { return !format.numbered && has_extension(chosen.output, format.extension); });
   if (!found)
     throw UsageError("cannot tell the format of '" + chosen.output + "': use " +
-                     extensions([](const FormatRow&) { return true; }));
-  if (found->format == Format::png) {
-    if (std::optional<NumberedName> numbered = parse_numbered(chosen.output)) {
-      chosen.numbered = *numbered;
-      found = &row_of(Format::png_series);
+                     extensions([](const Format&) { return true; }));
+  // A name with a frame number in it: the numbered format of its extension.
+  if (const Format* numbered = find_format([&](const Format& format) {
+        return format.numbered && format.extension == std::string_view(found->extension);
+      })) {
+    if (std::optional<formats::NumberedName> name = parse_numbered(chosen.output)) {
+      chosen.numbered = *name;
+      found = numbered;
     }
   }
-  const FormatRow& format = *found;
-  chosen.format = format.format;
+  const Format& format = *found;
+  chosen.format = found;
 
   if (format.frames == Frames::none) {
     if (given.selections > 0)
-      throw UsageError(std::string("a ") + format.extension + " output takes no frame: " +
-                       (format.format == Format::text ? "the text stands unchanged from start-up on"
-                                                      : "it is the whole program, which runs every frame itself"));
+      throw UsageError(std::string("a ") + format.extension + " output takes no frame: " + format.no_frame);
   } else if (given.selections == 0) {
     throw UsageError("one of --frame, --frames or --loop is required");
   }
@@ -299,30 +251,31 @@ ExportOptions parse_options(int argc, char* const* argv) {
   if (given.animated && format.frames == Frames::one)
     throw UsageError("--frames and --loop write many frames: use " +
                      extensions(
-                         [](const FormatRow& row) {
-                           return row.frames == Frames::range ||
-                                  (row.frames == Frames::either && row.format != Format::png_series);
+                         [](const Format& other) {
+                           return other.frames == Frames::range || (other.frames == Frames::either && !other.numbered);
                          },
                          ", ") +
                      " or a numbered .png such as f%04d.png");
   if (!given.animated && format.frames == Frames::range)
     throw UsageError("a video needs --frames A-B or --loop, not --frame N: use " +
-                     extensions([](const FormatRow& row) { return row.picture; }) + " for one picture");
+                     extensions([](const Format& other) { return other.picture; }) + " for one picture");
   if (given.scale && !format.scales)
     throw UsageError(std::string("--scale does not apply to ") + format.extension + " output");
   if (given.lossless && format.lossless == Lossless::no)
     throw UsageError("--lossless applies to " +
-                     extensions([](const FormatRow& row) { return row.lossless != Lossless::no; }, " and ") +
+                     extensions([](const Format& other) { return other.lossless != Lossless::no; }, " and ") +
                      " video (the other formats are lossless or lossy by nature)");
   if (!given.lossless && format.lossless == Lossless::required)
-    throw UsageError(std::string("a ") + format.extension + " output is FFV1 without loss: add --lossless");
+    throw UsageError(std::string("a ") + format.extension + " output is " + format.lossless_kind + ": add --lossless");
 
-  if (given.lang && format.format != Format::html) throw UsageError("--lang applies to .html output alone");
+  if (given.lang && !format.takes_language)
+    throw UsageError("--lang applies to " + extensions([](const Format& other) { return other.takes_language; }) +
+                     " output alone");
 
   chosen.first = given.first;
   chosen.last = given.last;
   chosen.animated = given.animated;
-  chosen.scale = given.scale.value_or(is_video(format.format) ? video_scale : 1);
+  chosen.scale = given.scale.value_or(format.frames == Frames::range ? video_scale : 1);
   chosen.lossless = given.lossless;
   chosen.message = given.message;
   chosen.lang = given.lang;
@@ -340,9 +293,9 @@ std::string usage_text() {
       "\n"
       "Runs the advertisement headless and writes what was on the screen to FILE,\n"
       "in the format that FILE's extension names (in any case) or --format FMT:\n";
-  for (const FormatRow& row : formats) {
-    std::string head = std::string(row.format == Format::png_series ? "  NAME%04d" : "  FILE") + row.extension;
-    const std::string help = row.help;
+  for (const Format* format : formats::all()) {
+    std::string head = std::string(format->numbered ? "  NAME%04d" : "  FILE") + format->extension;
+    const std::string help = format->help;
     for (std::size_t start = 0; start <= help.size();) {
       const std::size_t end = std::min(help.find('\n', start), help.size());
       head.resize(15, ' ');
@@ -358,7 +311,7 @@ std::string usage_text() {
           "why, one that cannot be read as FILE: and why; nothing is written then.\n"
           "From frame {loop_first} on the picture repeats every {loop_period} frames, so any frame,\n"
           "however late, is written at once.\n";
-  const std::int64_t loop_cs = elapsed_cs(loop_period);
+  const std::int64_t loop_cs = formats::elapsed_cs(formats::loop_period);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%lld.%02lld", static_cast<long long>(loop_cs / 100),
                 static_cast<long long>(loop_cs % 100));
@@ -366,9 +319,9 @@ std::string usage_text() {
   std::snprintf(frames_per_second, sizeof frames_per_second, "%.2f",
                 static_cast<double>(pc::frames_per_second_numerator) / pc::frames_per_second_denominator);
   const std::pair<std::string, std::string> facts[] = {
-      {"{loop_first}", std::to_string(loop_first_frame)},
-      {"{loop_last}", std::to_string(loop_last_frame)},
-      {"{loop_period}", std::to_string(loop_period)},
+      {"{loop_first}", std::to_string(formats::loop_first_frame)},
+      {"{loop_last}", std::to_string(formats::loop_last_frame)},
+      {"{loop_period}", std::to_string(formats::loop_period)},
       {"{loop_seconds}", seconds},
       {"{largest_scale}", std::to_string(largest_scale)},
       {"{video_scale}", std::to_string(video_scale)},
@@ -376,7 +329,7 @@ std::string usage_text() {
       {"{frames_per_second}", frames_per_second},
       {"{frame_rate}",
        std::to_string(pc::frames_per_second_numerator) + "/" + std::to_string(pc::frames_per_second_denominator)},
-      {"{lossless_formats}", extensions([](const FormatRow& row) { return row.lossless != Lossless::no; }, ", ")},
+      {"{lossless_formats}", extensions([](const Format& other) { return other.lossless != Lossless::no; }, ", ")},
   };
   for (const auto& [name, value] : facts)
     for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);

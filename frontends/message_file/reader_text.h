@@ -2,7 +2,7 @@
 // engines): the screen's rows from the first with text to the last, one a
 // line. Header alone, so that the build machine's tool that writes the stock
 // page's text (frontends/web/message_text.cpp) compiles it too, and
-// advert-export's page (frontends/export/web_page.cpp) says the same.
+// advert-export's page (frontends/formats/web_page.cpp) says the same.
 #pragma once
 
 #include <algorithm>

@@ -116,7 +116,7 @@ def main():
     page = page.replace("@MESSAGE@", message).replace("@ICON@", icon).replace("@SCRIPT@", script)
 
     # advert-export fills in these elements with a board's text and picks
-    # the page's texts (frontends/export/web_page.cpp): each start tag must
+    # the page's texts (frontends/formats/web_page.cpp): each start tag must
     # be found once.
     for element in ('<div id="message"', '<script id="message-bytes" type="application/octet-stream">',
                     '<div id="texts" data-lang="'):

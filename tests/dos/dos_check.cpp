@@ -23,7 +23,7 @@
 #include "dressing/message.h"
 #include "dressing/palette.h"
 #include "frontends/atomic_file/atomic_file.h"
-#include "frontends/export/png_writer.h"
+#include "frontends/formats/png.h"
 #include "platform/screen.h"
 #include "softpc/font/console_font.h"
 #include "tests/support/files.h"
@@ -165,7 +165,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
     }
   if (!png_path.empty()) {
     try {
-      exporter::write_png(png_path, pixels.data(), width, height);
+      formats::write_png(png_path, pixels.data(), width, height);
     } catch (const atomic_file::WriteError& e) {
       std::fprintf(stderr, "%s\n", e.what());
     }

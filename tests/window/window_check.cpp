@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/png_reading.h"
-#include "frontends/export/png_writer.h"
+#include "frontends/formats/png.h"
+#include "frontends/formats/png_reading.h"
 #include "frontends/message_file/message_file.h"
 #include "frontends/placement/placement.h"
 #include "platform/screen.h"
@@ -133,7 +133,7 @@ int check_picture(const std::string& shot_path, const std::string& png_path, boo
   Xwd shot = parse_xwd(read_file(shot_path));
   int scale = 0;
   std::vector<std::uint32_t> picture = picture_in(shot, scale);
-  if (!png_path.empty()) exporter::write_png(png_path, picture.data(), screen::width, screen::height);
+  if (!png_path.empty()) formats::write_png(png_path, picture.data(), screen::width, screen::height);
 
   // The headless run's frames are what the window must have shown: find the
   // one whose band plane the picture shows, then compare every pixel.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace exporter {
+namespace formats {
 
 struct DosImage {
   std::span<const std::uint8_t> bytes;  // the whole file; empty: this build has no DOS program
@@ -16,4 +16,4 @@ struct DosImage {
 
 DosImage embedded_dos_image();
 
-}  // namespace exporter
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "frontends/export/webp_writer.h"
+#include "frontends/formats/webp.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/formats/run.h"
+#include "platform/screen.h"
 #include "softpc/pixel_squares.h"
 
-namespace exporter {
+namespace formats {
 
 namespace {
 
@@ -89,4 +91,23 @@ void WebpWriter::finish() {
   file_.commit();
 }
 
-}  // namespace exporter
+namespace {
+
+void write_webp(const Request& request) {
+  WebpWriter webp(request.output, screen::width, screen::height, request.scale);
+  write_animation(request, webp);
+}
+
+}  // namespace
+
+extern const Format webp_format{
+    .extension = ".webp",
+    .frames = Frames::either,
+    .picture = true,
+    .scales = true,
+    .lossless = Lossless::no,
+    .help = "the same frames as the GIF, as a lossless animated WebP",
+    .write = write_webp,
+};
+
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "frontends/export/png_writer.h"
+#include "frontends/formats/png.h"
 
 #include <png.h>
 
@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/formats/format.h"
+#include "frontends/formats/run.h"
+#include "platform/screen.h"
 #include "softpc/pixel_squares.h"
 
-namespace exporter {
+namespace formats {
 
 namespace {
 
@@ -68,4 +71,59 @@ void write_png(const std::string& path, const std::uint32_t* pixels, int width, 
   file.commit();
 }
 
-}  // namespace exporter
+namespace {
+
+void write_still(const Request& request) {
+  run_frames(request.first, request.first, [&](std::int64_t, const pc::Machine& machine) {
+    std::vector<std::uint32_t> pixels(screen::pixels);
+    machine.scan_out(pixels.data());
+    write_png(request.output, pixels.data(), screen::width, screen::height, request.scale);
+  });
+}
+
+// A series that cannot be finished is taken back, as a single file would
+// be: the frames this run wrote are removed, and only those.
+void write_series(const Request& request) {
+  request.progress->start(request.last - request.first + 1);
+  std::vector<std::uint32_t> pixels(screen::pixels);
+  std::vector<std::string> written;
+  try {
+    run_frames(request.first, request.last, [&](std::int64_t frame, const pc::Machine& machine) {
+      machine.scan_out(pixels.data());
+      const std::string path = request.numbered(frame);
+      write_png(path, pixels.data(), screen::width, screen::height, request.scale);
+      written.push_back(path);
+      request.progress->update(frame - request.first + 1);
+    });
+  } catch (const atomic_file::WriteError&) {
+    for (const std::string& path : written) std::remove(path.c_str());
+    throw;
+  }
+}
+
+}  // namespace
+
+extern const Format png_format{
+    .extension = ".png",
+    .frames = Frames::one,
+    .picture = true,
+    .scales = true,
+    .lossless = Lossless::no,
+    .help = "the 640x480 picture after frame N",
+    .write = write_still,
+};
+
+extern const Format png_series_format{
+    .extension = ".png",
+    .frames = Frames::either,
+    .picture = true,
+    .scales = true,
+    .lossless = Lossless::no,
+    .help =
+        "with --frames or --loop, one picture a frame, each named by\n"
+        "its frame number (%d, or %0Nd for N digits; %% is a %)",
+    .write = write_series,
+    .numbered = true,
+};
+
+}  // namespace formats

@@ -11,7 +11,7 @@
 
 struct WebPAnimEncoder;
 
-namespace exporter {
+namespace formats {
 
 // Writes an animation that repeats forever, all or nothing like atomic_file::AtomicFile.
 class WebpWriter {
@@ -40,4 +40,4 @@ class WebpWriter {
   std::vector<std::uint32_t> argb_;
 };
 
-}  // namespace exporter
+}  // namespace formats

@@ -5,7 +5,7 @@
 
 #include "softpc/machine.h"
 
-namespace exporter {
+namespace formats {
 
 // One line per console row, top to bottom, each ending in a line feed and
 // without the blanks at its end; code page 437 turned into Unicode.
@@ -14,4 +14,4 @@ std::string screen_text(const pc::Machine& machine);
 // screen_text() into `path`, all or nothing. Throws atomic_file::WriteError.
 void write_text(const std::string& path, const pc::Machine& machine);
 
-}  // namespace exporter
+}  // namespace formats

@@ -15,7 +15,7 @@
 
 #include "frontends/message_file/message_file.h"
 
-namespace exporter::web_page {
+namespace formats::web_page {
 
 // The largest page, in bytes, that the web build accepts too.
 inline constexpr std::size_t size_limit = ADVERT_WEB_SIZE_LIMIT;
@@ -47,4 +47,4 @@ std::string filled(std::string_view page, const message_file::Message& message, 
 void write(const std::string& path, const std::string& source, const message_file::Message& message,
            const std::string& language);
 
-}  // namespace exporter::web_page
+}  // namespace formats::web_page

@@ -11,7 +11,7 @@
 
 struct GifFileType;
 
-namespace exporter {
+namespace formats {
 
 // Writes an animation that repeats forever, all or nothing like atomic_file::AtomicFile.
 class GifWriter {
@@ -65,4 +65,4 @@ class GifWriter {
   std::vector<unsigned char> line_;
 };
 
-}  // namespace exporter
+}  // namespace formats

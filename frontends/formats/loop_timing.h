@@ -8,7 +8,7 @@
 
 #include "softpc/input_status.h"
 
-namespace exporter {
+namespace formats {
 
 // From this frame on the picture repeats exactly every loop_period frames.
 inline constexpr std::int64_t loop_first_frame = 220;
@@ -70,4 +70,4 @@ class FramePlan {
   std::int64_t shown_;
 };
 
-}  // namespace exporter
+}  // namespace formats

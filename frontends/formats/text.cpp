@@ -1,13 +1,15 @@
-#include "frontends/export/screen_text.h"
+#include "frontends/formats/text.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "charset/cp437.h"
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/formats/format.h"
+#include "frontends/formats/run.h"
 #include "platform/screen.h"
 
-namespace exporter {
+namespace formats {
 
 std::string screen_text(const pc::Machine& machine) {
   std::string text;
@@ -29,4 +31,26 @@ void write_text(const std::string& path, const pc::Machine& machine) {
   file.commit();
 }
 
-}  // namespace exporter
+namespace {
+
+// The text stands from start-up on: the screen after frame 0.
+void write_screen_text(const Request& request) {
+  run_frames(request.first, request.first,
+             [&](std::int64_t, const pc::Machine& machine) { write_text(request.output, machine); });
+}
+
+}  // namespace
+
+extern const Format text_format{
+    .extension = ".txt",
+    .frames = Frames::none,
+    .picture = false,
+    .scales = false,
+    .lossless = Lossless::no,
+    .help = "the screen's text in UTF-8, one line per text row as shown",
+    .write = write_screen_text,
+    .text = true,
+    .no_frame = "the text stands unchanged from start-up on",
+};
+
+}  // namespace formats

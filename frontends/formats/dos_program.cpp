@@ -1,11 +1,12 @@
-#include "frontends/export/dos_program.h"
+#include "frontends/formats/dos_program.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/formats/format.h"
 
-namespace exporter {
+namespace formats {
 
 std::vector<std::uint8_t> dos_program(const message_file::Message& message, const DosImage& image) {
   if (image.bytes.empty())
@@ -38,4 +39,23 @@ void write_dos_program(const std::string& path, const message_file::Message& mes
   file.commit();
 }
 
-}  // namespace exporter
+namespace {
+
+void write_program(const Request& request) { write_dos_program(request.output, request.message); }
+
+}  // namespace
+
+extern const Format dos_program_format{
+    .extension = ".com",
+    .frames = Frames::none,
+    .picture = false,
+    .scales = false,
+    .lossless = Lossless::no,
+    .help =
+        "the DOS program: this build's ADVERT.COM, the text of\n"
+        "--message in place of its own (where the build made one)",
+    .write = write_program,
+    .no_frame = "it is the whole program, which runs every frame itself",
+};
+
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "frontends/export/gif_writer.h"
+#include "frontends/formats/gif.h"
 
 #include <gif_lib.h>
 
@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "frontends/formats/run.h"
+#include "platform/screen.h"
 #include "softpc/pixel_squares.h"
 
-namespace exporter {
+namespace formats {
 
 namespace {
 
@@ -211,4 +213,25 @@ void GifWriter::finish() {
   file_.commit();
 }
 
-}  // namespace exporter
+namespace {
+
+void write_gif(const Request& request) {
+  GifWriter gif(request.output, screen::width, screen::height, request.scale);
+  write_animation(request, gif);
+}
+
+}  // namespace
+
+extern const Format gif_format{
+    .extension = ".gif",
+    .frames = Frames::either,
+    .picture = true,
+    .scales = true,
+    .lossless = Lossless::no,
+    .help =
+        "an animation at the display's speed that repeats forever:\n"
+        "every other frame (with --frame N, the one picture)",
+    .write = write_gif,
+};
+
+}  // namespace formats

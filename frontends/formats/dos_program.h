@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "frontends/export/dos_image.h"
+#include "frontends/formats/dos_image.h"
 #include "frontends/message_file/message_file.h"
 
-namespace exporter {
+namespace formats {
 
 // Thrown when the build has no DOS program to start from.
 struct NoDosProgram {
@@ -27,4 +27,4 @@ std::vector<std::uint8_t> dos_program(const message_file::Message& message, cons
 void write_dos_program(const std::string& path, const message_file::Message& message,
                        const DosImage& image = embedded_dos_image());
 
-}  // namespace exporter
+}  // namespace formats

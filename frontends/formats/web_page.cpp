@@ -1,4 +1,4 @@
-#include "frontends/export/web_page.h"
+#include "frontends/formats/web_page.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/formats/format.h"
 #include "frontends/message_file/reader_text.h"
 
-namespace exporter::web_page {
+namespace formats::web_page {
 
 namespace {
 
@@ -207,4 +208,26 @@ void write(const std::string& path, const std::string& source, const message_fil
   file.commit();
 }
 
-}  // namespace exporter::web_page
+}  // namespace formats::web_page
+
+namespace formats {
+
+extern const Format web_page_format{
+    .extension = ".html",
+    .frames = Frames::none,
+    .picture = false,
+    .scales = false,
+    .lossless = Lossless::no,
+    .help =
+        "the web page in one file with the text of --message, from the\n"
+        "page that scripts/setup.sh web builds",
+    .write =
+        [](const Request& request) {
+          web_page::write(request.output, request.page_source(), request.message,
+                          web_page::language_of(request.message, request.lang));
+        },
+    .takes_language = true,
+    .no_frame = "it is the whole program, which runs every frame itself",
+};
+
+}  // namespace formats

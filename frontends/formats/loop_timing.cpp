@@ -1,8 +1,8 @@
-#include "frontends/export/loop_timing.h"
+#include "frontends/formats/loop_timing.h"
 
 #include <algorithm>
 
-namespace exporter {
+namespace formats {
 
 std::int64_t elapsed_cs(std::int64_t refreshes) {
   // floor(x + 1/2) for x = refreshes * numerator / denominator.
@@ -26,4 +26,4 @@ std::int64_t FramePlan::index_of(std::int64_t frame) const {
   return offset / frame_step;
 }
 
-}  // namespace exporter
+}  // namespace formats
