@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "frontends/formats/run.h"
-#include "platform/screen.h"
 #include "softpc/pixel_squares.h"
 
 namespace formats {
@@ -213,15 +212,6 @@ void GifWriter::finish() {
   file_.commit();
 }
 
-namespace {
-
-void write_gif(const Request& request) {
-  GifWriter gif(request.output, screen::width, screen::height, request.scale);
-  write_animation(request, gif);
-}
-
-}  // namespace
-
 extern const Format gif_format{
     .extension = ".gif",
     .frames = Frames::either,
@@ -231,7 +221,7 @@ extern const Format gif_format{
     .help =
         "an animation at the display's speed that repeats forever:\n"
         "every other frame (with --frame N, the one picture)",
-    .write = write_gif,
+    .write = write_animated<GifWriter>,
 };
 
 }  // namespace formats

@@ -18,15 +18,6 @@ void write_planes(const std::string& path, const pc::Machine& machine) {
   file.commit();
 }
 
-namespace {
-
-void write_planes_after(const Request& request) {
-  run_frames(request.first, request.first,
-             [&](std::int64_t, const pc::Machine& machine) { write_planes(request.output, machine); });
-}
-
-}  // namespace
-
 extern const Format planes_format{
     .extension = ".planes",
     .frames = Frames::one,
@@ -36,7 +27,7 @@ extern const Format planes_format{
     .help =
         "the four bit-planes raw after frame N, 4 x 38,400 bytes,\n"
         "plane 0 first",
-    .write = write_planes_after,
+    .write = write_screen<write_planes>,
 };
 
 }  // namespace formats

@@ -42,6 +42,21 @@ void write_animation(const Request& request, Writer& writer) {
   writer.finish();
 }
 
+// An animation of `Writer` (its constructor takes the path, the screen's
+// size and the scale) of the request's frames.
+template <typename Writer>
+void write_animated(const Request& request) {
+  Writer writer(request.output, screen::width, screen::height, request.scale);
+  write_animation(request, writer);
+}
+
+// The screen after the request's first frame, by write(path, machine).
+template <auto write>
+void write_screen(const Request& request) {
+  run_frames(request.first, request.first,
+             [&](std::int64_t, const pc::Machine& machine) { write(request.output, machine); });
+}
+
 // Every frame of the request, each standing for one refresh, to
 // `writer.add_frame(values, colours)`, then `writer.finish()`; the progress
 // counts the frames the writer has coded.

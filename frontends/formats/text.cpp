@@ -31,16 +31,6 @@ void write_text(const std::string& path, const pc::Machine& machine) {
   file.commit();
 }
 
-namespace {
-
-// The text stands from start-up on: the screen after frame 0.
-void write_screen_text(const Request& request) {
-  run_frames(request.first, request.first,
-             [&](std::int64_t, const pc::Machine& machine) { write_text(request.output, machine); });
-}
-
-}  // namespace
-
 extern const Format text_format{
     .extension = ".txt",
     .frames = Frames::none,
@@ -48,7 +38,7 @@ extern const Format text_format{
     .scales = false,
     .lossless = Lossless::no,
     .help = "the screen's text in UTF-8, one line per text row as shown",
-    .write = write_screen_text,
+    .write = write_screen<write_text>,
     .text = true,
     .no_frame = "the text stands unchanged from start-up on",
 };

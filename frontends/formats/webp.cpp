@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "frontends/formats/run.h"
-#include "platform/screen.h"
 #include "softpc/pixel_squares.h"
 
 namespace formats {
@@ -91,15 +90,6 @@ void WebpWriter::finish() {
   file_.commit();
 }
 
-namespace {
-
-void write_webp(const Request& request) {
-  WebpWriter webp(request.output, screen::width, screen::height, request.scale);
-  write_animation(request, webp);
-}
-
-}  // namespace
-
 extern const Format webp_format{
     .extension = ".webp",
     .frames = Frames::either,
@@ -107,7 +97,7 @@ extern const Format webp_format{
     .scales = true,
     .lossless = Lossless::no,
     .help = "the same frames as the GIF, as a lossless animated WebP",
-    .write = write_webp,
+    .write = write_animated<WebpWriter>,
 };
 
 }  // namespace formats
