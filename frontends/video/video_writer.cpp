@@ -24,6 +24,13 @@ namespace {
 
 constexpr int io_buffer_size = 1 << 16;
 
+// What the I/O context's write callback is handed: const from libavformat 61 on.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
 // Owners of the libav objects, each freed by its own call.
 struct IoDeleter {
   void operator()(AVIOContext* io) const {
@@ -194,7 +201,7 @@ struct VideoWriter::Libav {
     if (result < 0) fail(av_reason(result));
   }
 
-  static int write_bytes(void* opaque, std::uint8_t* bytes, int count) {
+  static int write_bytes(void* opaque, WrittenBytes bytes, int count) {
     auto* av = static_cast<Libav*>(opaque);
     errno = 0;
     if (std::fwrite(bytes, 1, static_cast<std::size_t>(count), av->file.stream()) == static_cast<std::size_t>(count))

@@ -54,6 +54,16 @@ inline void check(int result, const std::string& what) {
   }
 }
 
+// Whether the decoder marked `frame` as a key frame: a flag from libavutil 58.7
+// on, where the field it replaces is deprecated.
+inline bool is_key_frame(const AVFrame& frame) {
+#ifdef AV_FRAME_FLAG_KEY
+  return (frame.flags & AV_FRAME_FLAG_KEY) != 0;
+#else
+  return frame.key_frame != 0;
+#endif
+}
+
 inline std::vector<std::uint32_t> to_pixels(const AVFrame* frame, AVColorSpace assumed) {
   const auto format = static_cast<AVPixelFormat>(frame->format);
   SwsContext* scaler = sws_alloc_context();
@@ -130,7 +140,7 @@ inline Video read(const std::string& path, const std::set<int>& keep, AVColorSpa
       while (avcodec_receive_frame(decoder, frame) == 0) {
         const int at = static_cast<int>(video.times.size());
         video.times.push_back(frame->best_effort_timestamp);
-        if (frame->key_frame) video.keyframes.push_back(at);
+        if (detail::is_key_frame(*frame)) video.keyframes.push_back(at);
         if (keep.count(at)) video.pictures.emplace_back(at, detail::to_pixels(frame, assumed));
         av_frame_unref(frame);
       }
