@@ -207,7 +207,7 @@ CHECK
     [[ $scales == "1 2 3 4 5 6 7 8" ]] || fail "--scale completes to '$scales'"
     ;;
   deb)
-    need cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog
+    need cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog dpkg-architecture dpkg-query
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
       { cat "$work/cpack.log" >&2; fail "cpack failed"; }
     deb=$work/out/advert_${version}_$(dpkg --print-architecture).deb
@@ -216,13 +216,22 @@ CHECK
     [[ $(field Package) == advert ]] || fail "the package is $(field Package)"
     [[ $(field Version) == "$version" ]] || fail "the package's version is $(field Version)"
     [[ $(field Section) == games ]] || fail "the section is $(field Section)"
-    for library in libsdl2-2.0-0 libpng16-16 libgif7 libc6; do
-      field Depends | grep -qE "(^|, )$library( |,|\$)" || fail "Depends lacks $library: $(field Depends)"
+    homepage=$(field Homepage)
+    [[ $homepage == https://* ]] || fail "the package's homepage is '$homepage'"
+    # The packages that hold the libraries the programs link, as this
+    # release names them (libpng16-16 on Debian 12, libpng16-16t64 on 13).
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    for soname in libSDL2-2.0.so.0 libpng16.so.16 libgif.so.7 libc.so.6; do
+      owner=$(dpkg-query -S "*/$multiarch/$soname") || fail "no package holds $soname"
+      library=${owner%%:*}
+      field Depends | grep -qE "(^|, )$library( |,|\$)" || fail "Depends lacks $library ($soname): $(field Depends)"
     done
     [[ $(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version) == "$version" ]] ||
       fail "packaging/changelog has no entry for $version at the top"
     dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
     check_files "$work/root/usr" games .gz
+    grep -qF "<url type=\"homepage\">$homepage</url>" "$work/root/usr/share/metainfo/$entry.metainfo.xml" ||
+      fail "the metainfo's homepage is not the package's, $homepage"
     check_icons "$work/root/usr"
     [[ -e $work/root/usr/bin ]] && fail "the package has /usr/bin: a game's programs are in /usr/games"
     zcat "$work/root/usr/share/doc/advert/changelog.gz" | cmp -s - "$source/packaging/changelog" ||
