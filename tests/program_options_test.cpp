@@ -36,6 +36,14 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 class Version : public ::testing::TestWithParam<Program> {};
 
+// Whether the source tree is the top of a git checkout that git can read (git
+// may be missing, as on a machine that got the tree some other way).
+bool git_checkout() {
+  if (!fs::exists(fs::path(ADVERT_SOURCE_DIR) / ".git")) return false;
+  ScratchFolder dir("advert-git");
+  return command_run::run({"git", "-C", ADVERT_SOURCE_DIR, "rev-parse", "--git-dir"}, dir.path).status == 0;
+}
+
 TEST_P(Version, NamesTheProgramTheReleaseAndTheCheckout) {
   const Program& program = GetParam();
   Outcome r = run(program.path, {"--version"});
@@ -43,8 +51,9 @@ TEST_P(Version, NamesTheProgramTheReleaseAndTheCheckout) {
   EXPECT_EQ(r.err, "");
   const std::string first_line = r.out.substr(0, r.out.find('\n'));
   const std::string release = std::string(program.name) + " " + ADVERT_VERSION;
-  // Built from a git checkout the line names its commit; from a tarball not.
-  if (fs::exists(fs::path(ADVERT_SOURCE_DIR) / ".git")) {
+  // Built from a git checkout the line names its commit; from a tarball, or
+  // without git, the release alone.
+  if (git_checkout()) {
     EXPECT_EQ(first_line.rfind(release + " (git ", 0), 0u) << first_line;
     EXPECT_EQ(first_line.back(), ')') << first_line;
   } else {
