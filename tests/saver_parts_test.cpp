@@ -95,8 +95,12 @@ TEST(SmoothScale, KeepsOneColourAndAnEdgeInPlace) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       std::uint32_t pixel = out[std::size_t(y) * width + x];
-      if (x < 106) ASSERT_EQ(pixel, 0xFFFF0000u) << x << ", " << y;
-      if (x > 106) ASSERT_EQ(pixel, 0xFF0000FFu) << x << ", " << y;
+      if (x < 106) {
+        ASSERT_EQ(pixel, 0xFFFF0000u) << x << ", " << y;
+      }
+      if (x > 106) {
+        ASSERT_EQ(pixel, 0xFF0000FFu) << x << ", " << y;
+      }
     }
     std::uint32_t edge = out[std::size_t(y) * width + 106];
     EXPECT_NEAR(int(edge >> 16 & 0xFF), 128, 2);  // half of the column's span on each side
