@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/window/windowed_run.h"
 
@@ -66,7 +67,12 @@ int main(int argc, char** argv) {
       machine.keyboard.push(pc::enter_keystroke);
     }
   };
-  int status = windowed::run(options);
+  int status = 0;
+  try {
+    status = windowed::run(options);
+  } catch (const std::exception& error) {
+    return process::report("window-pacing", error);
+  }
   if (status != 0 || lateness.empty()) {
     std::fprintf(stderr, "window-pacing: the run ended with status %d after %zu frames\n", status, lateness.size());
     return 1;

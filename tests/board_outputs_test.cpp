@@ -15,9 +15,11 @@
 
 #include "dressing/message.h"
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/cli/command_line.h"
 #include "frontends/formats/dos_program.h"
 #include "frontends/formats/web_page.h"
 #include "frontends/message_file/message_file.h"
+#include "frontends/process/error.h"
 #include "tests/support/command_run.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -319,9 +321,11 @@ TEST(DosProgram, IsRefusedByABuildWithoutOne) {
   try {
     formats::write_dos_program(out, board_message(), formats::DosImage{});
     ADD_FAILURE() << "a build without ADVERT.COM wrote a .com";
-  } catch (const formats::NoDosProgram& refused) {
-    EXPECT_NE(refused.message.find("built without ADVERT.COM"), std::string::npos) << refused.message;
-    EXPECT_NE(refused.message.find("16-bit"), std::string::npos) << refused.message;
+  } catch (const cli::UsageError& refused) {
+    const std::string message = refused.what();
+    EXPECT_NE(message.find("built without ADVERT.COM"), std::string::npos) << message;
+    EXPECT_NE(message.find("16-bit"), std::string::npos) << message;
+    EXPECT_EQ(refused.status(), process::Exit::usage);
   }
   EXPECT_TRUE(files::names_in(scratch.path).empty());
 }

@@ -5,14 +5,15 @@
 #include <sys/types.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
+
+#include "frontends/process/error.h"
 
 namespace atomic_file {
 
 // Thrown when an output cannot be written; what() names the file and the reason.
-struct WriteError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct WriteError : process::Error {
+  using process::Error::Error;
 };
 
 // Writes a file through stream() into a temporary and renames it into place;

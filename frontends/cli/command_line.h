@@ -5,16 +5,18 @@
 
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frontends/process/error.h"
+
 namespace cli {
 
-// A command line that the program does not take: `what` is one line saying
-// why, without the program's name.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A request that the program does not take, the command line above all:
+// `what` is one line saying why, without the program's name; the program
+// then points to its help.
+struct UsageError : process::Error {
+  explicit UsageError(const std::string& what) : process::Error(what, process::Exit::usage) {}
 };
 
 struct Option {

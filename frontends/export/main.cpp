@@ -14,10 +14,9 @@
 #include "frontends/export/options.h"
 #include "frontends/export/page_source.h"
 #include "frontends/export/progress.h"
-#include "frontends/formats/dos_program.h"
 #include "frontends/formats/format.h"
-#include "frontends/formats/web_page.h"
 #include "frontends/message_file/message_file.h"
+#include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/version/version.h"
 
@@ -40,60 +39,54 @@ class Bar final : public formats::Progress {
   std::optional<exporter::Progress> bar_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  process::ignore_closed_pipes();
-  ExportOptions options;
-  try {
-    options = exporter::parse_options(argc, argv);
-  } catch (const cli::UsageError& error) {
-    std::fprintf(stderr, "advert-export: %s\nTry 'advert-export --help'.\n", error.what());
-    return 2;
-  }
+// advert-export's run: what to write, written. Throws what ends it early.
+int run(int argc, char** argv) {
+  const ExportOptions options = exporter::parse_options(argc, argv);
   if (options.action == ExportOptions::Action::help) {
     const std::string text = exporter::usage_text();
-    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? process::code(process::Exit::success)
+                                                                             : process::code(process::Exit::failure);
   }
   if (options.action == ExportOptions::Action::version) return version::print("advert-export");
   // Pictures and video are no text for a terminal to show.
-  if (options.output == atomic_file::AtomicFile::standard_output && !options.format->text && isatty(STDOUT_FILENO)) {
-    std::fputs("advert-export: standard output is a terminal: send it to a file or a pipe\n", stderr);
-    return 2;
-  }
+  if (options.output == atomic_file::AtomicFile::standard_output && !options.format->text && isatty(STDOUT_FILENO))
+    throw process::Error("standard output is a terminal: send it to a file or a pipe", process::Exit::usage);
   message_file::Message message = message_file::stock();
   if (options.message) {
     const std::optional<message_file::Message> loaded = message_file::load(*options.message);
-    if (!loaded) return 1;
+    if (!loaded) return process::code(process::Exit::failure);
     message = *loaded;
   }
 
+  Bar bar;
+  formats::Request request;
+  request.first = options.first;
+  request.last = options.last;
+  request.scale = options.scale;
+  request.lossless = options.lossless;
+  request.output = options.output;
+  request.numbered = options.numbered;
+  request.message = message;
+  request.lang = options.lang;
+  request.page_source = exporter::page_source;
+  request.progress = &bar;
+  options.format->write(request);
+  return process::code(process::Exit::success);
+}
+
+}  // namespace
+
+// The last catch: whatever ends the run is reported on one line, and the
+// files it was writing are taken back as the stack unwinds.
+int main(int argc, char** argv) {
+  process::ignore_closed_pipes();
   try {
-    Bar bar;
-    formats::Request request;
-    request.first = options.first;
-    request.last = options.last;
-    request.scale = options.scale;
-    request.lossless = options.lossless;
-    request.output = options.output;
-    request.numbered = options.numbered;
-    request.message = message;
-    request.lang = options.lang;
-    request.page_source = exporter::page_source;
-    request.progress = &bar;
-    options.format->write(request);
-  } catch (const formats::NoDosProgram& error) {
-    std::fprintf(stderr, "advert-export: %s\nTry 'advert-export --help'.\n", error.message.c_str());
-    return 2;
-  } catch (const atomic_file::WriteError& error) {
-    std::fprintf(stderr, "advert-export: %s\n", error.what());
-    return 1;
-  } catch (const exporter::NoPage& error) {
-    std::fprintf(stderr, "advert-export: %s\n", error.message.c_str());
-    return 1;
-  } catch (const formats::web_page::NotAPage& error) {
-    std::fprintf(stderr, "advert-export: %s\n", error.message.c_str());
-    return 1;
+    return run(argc, argv);
+  } catch (const cli::UsageError& error) {
+    const int status = process::report("advert-export", error);
+    std::fputs("Try 'advert-export --help'.\n", stderr);
+    return status;
+  } catch (const std::exception& error) {
+    return process::report("advert-export", error);
   }
-  return 0;
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frontends/process/error.h"
+
 namespace exporter {
 
 namespace fs = std::filesystem;
@@ -17,10 +19,10 @@ std::string page_source() {
   const fs::path page = in_build_tree ? fs::path(ADVERT_WEB_PAGE) : program_dir.parent_path() / ADVERT_INSTALLED_PAGE;
   if (fs::is_regular_file(page, error)) return page.string();
   if (in_build_tree)
-    throw NoPage{"no web page to start from: " + page.string() +
-                 " has not been built; build it with scripts/setup.sh web"};
-  throw NoPage{"no web page to start from: " + page.string() +
-               " is not installed; build it with scripts/setup.sh web and install advert again"};
+    throw process::Error("no web page to start from: " + page.string() +
+                         " has not been built; build it with scripts/setup.sh web");
+  throw process::Error("no web page to start from: " + page.string() +
+                       " is not installed; build it with scripts/setup.sh web and install advert again");
 }
 
 }  // namespace exporter

@@ -7,12 +7,8 @@
 
 namespace exporter {
 
-// Thrown when there is no page; says how to build one.
-struct NoPage {
-  std::string message;
-};
-
-// The page's path. Throws NoPage.
+// The page's path. Throws process::Error when there is none, saying how to
+// build one.
 std::string page_source();
 
 }  // namespace exporter

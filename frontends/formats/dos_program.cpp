@@ -4,15 +4,16 @@
 #include <cstdio>
 
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/cli/command_line.h"
 #include "frontends/formats/format.h"
 
 namespace formats {
 
 std::vector<std::uint8_t> dos_program(const message_file::Message& message, const DosImage& image) {
   if (image.bytes.empty())
-    throw NoDosProgram{
+    throw cli::UsageError(
         "this advert-export was built without ADVERT.COM (ADVERT_BUILD_DOS=OFF, as where g++ makes no 16-bit "
-        "code), so it writes no .com"};
+        "code), so it writes no .com");
   // The build checked the place; checked again, a stale or damaged build
   // refuses here instead of writing a program that prints something else.
   const message_file::Message stock = message_file::stock();

@@ -13,14 +13,10 @@
 
 namespace formats {
 
-// Thrown when the build has no DOS program to start from.
-struct NoDosProgram {
-  std::string message;
-};
-
 // The program file of `image` with `message` in place of its own. Throws
-// NoDosProgram for an empty image and atomic_file::WriteError when the image does not
-// hold the program's own message at its recorded place.
+// cli::UsageError for an empty image (the build has no DOS program to start
+// from) and atomic_file::WriteError when the image does not hold the
+// program's own message at its recorded place.
 std::vector<std::uint8_t> dos_program(const message_file::Message& message, const DosImage& image);
 
 // dos_program() into `path`, all or nothing.

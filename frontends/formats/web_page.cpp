@@ -98,11 +98,11 @@ std::string escaped(std::string_view text) {
 std::pair<std::size_t, std::size_t> content_of(std::string_view page, std::string_view start) {
   const std::size_t at = page.find(start);
   if (at == std::string_view::npos || page.find(start, at + 1) != std::string_view::npos)
-    throw NotAPage{"its " + std::string(start) +
-                   (at == std::string_view::npos ? "...> is missing" : "...> is there twice")};
+    throw NotAPage("its " + std::string(start) +
+                   (at == std::string_view::npos ? "...> is missing" : "...> is there twice"));
   const std::size_t begin = page.find('>', at) + 1;
   const std::size_t end = page.find('<', begin);
-  if (begin == 0 || end == std::string_view::npos) throw NotAPage{"its " + std::string(start) + "...> does not end"};
+  if (begin == 0 || end == std::string_view::npos) throw NotAPage("its " + std::string(start) + "...> does not end");
   return {begin, end};
 }
 
@@ -156,16 +156,16 @@ std::string filled(std::string_view page, const message_file::Message& message, 
   const std::size_t tag_begin = page.find(text_start);
   const std::size_t lang_begin = page.substr(0, text_begin).find(lang_attribute, tag_begin);
   if (lang_begin == std::string_view::npos)
-    throw NotAPage{"its " + std::string(text_start) + "...> has no lang attribute"};
+    throw NotAPage("its " + std::string(text_start) + "...> has no lang attribute");
   const std::size_t value_begin = lang_begin + lang_attribute.size();
   const std::size_t value_end = page.find('"', value_begin);
   const std::size_t texts_at = page.find(texts_start);
   if (texts_at == std::string_view::npos || page.find(texts_start, texts_at + 1) != std::string_view::npos)
-    throw NotAPage{"its " + std::string(texts_start) +
-                   (texts_at == std::string_view::npos ? "...\"> is missing" : "...\"> is there twice")};
+    throw NotAPage("its " + std::string(texts_start) +
+                   (texts_at == std::string_view::npos ? "...\"> is missing" : "...\"> is there twice"));
   const std::size_t texts_begin = texts_at + texts_start.size();
   const std::size_t texts_end = page.find('"', texts_begin);
-  if (texts_end == std::string_view::npos) throw NotAPage{"its " + std::string(texts_start) + "...\"> does not end"};
+  if (texts_end == std::string_view::npos) throw NotAPage("its " + std::string(texts_start) + "...\"> does not end");
 
   // The places, front to back, each with what goes there.
   struct Place {
@@ -197,7 +197,7 @@ void write(const std::string& path, const std::string& source, const message_fil
   try {
     result = filled(page, message, language);
   } catch (const NotAPage& error) {
-    throw NotAPage{source + " is not a page advert-export can fill in: " + error.message};
+    throw NotAPage(source + " is not a page advert-export can fill in: " + error.what());
   }
   if (result.size() > size_limit)
     throw atomic_file::WriteError("cannot write " + path + ": with this text the page has " +

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "frontends/message_file/message_file.h"
+#include "frontends/process/error.h"
 
 namespace formats::web_page {
 
@@ -33,8 +34,8 @@ std::string language_of(const message_file::Message& message, const std::optiona
 std::string texts_language(std::string_view language);
 
 // Thrown when a page lacks its places for the message, or holds one twice.
-struct NotAPage {
-  std::string message;
+struct NotAPage : process::Error {
+  using process::Error::Error;
 };
 
 // `page` with `message` in its places, the text escaped as text and marked

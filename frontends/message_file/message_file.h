@@ -13,12 +13,12 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dressing/message.h"
+#include "frontends/process/error.h"
 
 namespace message_file {
 
@@ -31,8 +31,8 @@ Message stock();
 
 // A refusal: what() is "FILE:LINE:COLUMN: what is wrong and what is allowed"
 // (at most three lines). A file that cannot be read at all is "FILE: why".
-struct Refused : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct Refused : process::Error {
+  using process::Error::Error;
 };
 
 // The name the refusals give standard input.

@@ -1,7 +1,6 @@
 #include "frontends/saver/saver_run.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "frontends/process/process.h"
@@ -13,30 +12,9 @@ namespace saver {
 
 namespace {
 
-constexpr int went_away_status = 1;
-constexpr int no_display_status = 1;
-constexpr int refused_status = 2;
-
 void end_if_signalled() {
   if (process::caught_signal) throw pc::ProcessExit{process::status_after_signal(process::caught_signal)};
 }
-
-int report(const Failure& failure) {
-  std::fprintf(stderr, "advert: %s\n", failure.message.c_str());
-  switch (failure.kind) {
-    case Failure::no_display:
-      return no_display_status;
-    case Failure::refused:
-      return refused_status;
-    case Failure::gone:
-      return went_away_status;
-  }
-  return went_away_status;
-}
-
-struct WentAway {
-  Failure failure;
-};
 
 }  // namespace
 
@@ -71,30 +49,26 @@ TargetChoice choose_target(bool root, const std::optional<std::string>& window_i
 int run(const Target& target) {
   process::catch_ending_signals();
   TargetWindow window;
-  if (std::optional<Failure> failure = window.open(target)) return report(*failure);
+  window.open(target);
   if (process::caught_signal) return process::status_after_signal(process::caught_signal);
 
   auto take_events = [&] {
     end_if_signalled();
-    if (std::optional<Failure> failure = window.pump_events()) throw WentAway{*failure};
+    window.pump_events();
   };
   pc::MonotonicClock clock;
-  try {
-    return pc::run_frames(
-        clock, pc::FrameRange{},
-        [&](std::int64_t, pc::Machine& m) {
+  return pc::run_frames(
+      clock, pc::FrameRange{},
+      [&](std::int64_t, pc::Machine& m) {
+        take_events();
+        window.present(m);
+      },
+      [&](pc::Machine& machine) {
+        machine.after_mode_set = [&](pc::Machine& m) {
           take_events();
           window.present(m);
-        },
-        [&](pc::Machine& machine) {
-          machine.after_mode_set = [&](pc::Machine& m) {
-            take_events();
-            window.present(m);
-          };
-        });
-  } catch (const WentAway& away) {
-    return report(away.failure);
-  }
+        };
+      });
 }
 
 }  // namespace saver

@@ -26,11 +26,11 @@ struct TargetChoice {
 TargetChoice choose_target(bool root, const std::optional<std::string>& window_id);
 
 // Draws into the target until a signal ends it and returns the process
-// exit status: 128 + the signal's number for SIGINT, SIGTERM or SIGHUP; 1
-// with one line on stderr when there is no display or the window went
-// away; 2 with one line when the window cannot be had. No keys are read
-// (the daemon has them) and the text always shows on the screen: a
-// screen saver's output goes to its daemon's log.
+// exit status: 128 + the signal's number for SIGINT, SIGTERM or SIGHUP.
+// Throws process::Error when there is no display or the window went away
+// (Exit::failure) or when the window cannot be had (Exit::usage). No
+// keys are read (the daemon has them) and the text always shows on the
+// screen: a screen saver's output goes to its daemon's log.
 int run(const Target& target);
 
 }  // namespace saver

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontends/placement/placement.h"
+#include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/saver/smooth_scale.h"
 #include "platform/screen.h"
@@ -214,13 +215,13 @@ struct TargetWindow::Impl {
 
   bool gone_by_error = false;
 
-  Failure gone() const { return {Failure::gone, "the window " + name + " went away"}; }
+  [[noreturn]] void gone() const { throw process::Error("the window " + name + " went away"); }
 };
 
 TargetWindow::TargetWindow() : impl_(std::make_unique<Impl>()) {}
 TargetWindow::~TargetWindow() = default;
 
-std::optional<Failure> TargetWindow::open(const Target& target) {
+void TargetWindow::open(const Target& target) {
   process::EndAtOnce waiting;
   Impl& x = *impl_;
   XSetErrorHandler(note_x_error);
@@ -228,7 +229,7 @@ std::optional<Failure> TargetWindow::open(const Target& target) {
   x.display = XOpenDisplay(nullptr);
   if (!x.display) {
     const char* name = XDisplayName(nullptr);
-    return Failure{Failure::no_display, std::string("cannot open display '") + (name ? name : "") + "'"};
+    throw process::Error(std::string("cannot open display '") + (name ? name : "") + "'");
   }
   x.window = target.window ? *target.window : DefaultRootWindow(x.display);
   x.name = target.window ? hex(x.window) + " (" + target.named_by + ")" : "root window";
@@ -236,12 +237,12 @@ std::optional<Failure> TargetWindow::open(const Target& target) {
   XWindowAttributes attributes{};
   Status got = XGetWindowAttributes(x.display, x.window, &attributes);
   if (check(x.display) || !got)
-    return Failure{Failure::refused, "no window " + x.name + " on display " + DisplayString(x.display)};
+    throw process::Error("no window " + x.name + " on display " + DisplayString(x.display), process::Exit::usage);
   if (attributes.c_class == InputOnly)
-    return Failure{Failure::refused, "the window " + x.name + " is input-only: it cannot be drawn on"};
+    throw process::Error("the window " + x.name + " is input-only: it cannot be drawn on", process::Exit::usage);
   if (!takes_scan_out_pixels(x.display, attributes))
-    return Failure{Failure::refused,
-                   "the window " + x.name + " cannot be drawn on: its visual is not 24-bit true colour"};
+    throw process::Error("the window " + x.name + " cannot be drawn on: its visual is not 24-bit true colour",
+                         process::Exit::usage);
   x.visual = attributes.visual;
   x.depth = attributes.depth;
   x.width = attributes.width;
@@ -255,7 +256,7 @@ std::optional<Failure> TargetWindow::open(const Target& target) {
   values.graphics_exposures = False;
   x.gc = XCreateGC(x.display, x.window, GCForeground | GCGraphicsExposures, &values);
   if (check(x.display))
-    return Failure{Failure::refused, "no window " + x.name + " on display " + DisplayString(x.display)};
+    throw process::Error("no window " + x.name + " on display " + DisplayString(x.display), process::Exit::usage);
 
   int major = 0, minor = 0;
   Bool pixmaps = False;
@@ -263,7 +264,6 @@ std::optional<Failure> TargetWindow::open(const Target& target) {
   // Asked first: Xlib writes a warning of its own when the extension is missing.
   x.shared_memory = XQueryExtension(x.display, "MIT-SHM", &opcode, &event_base, &error_base) &&
                     XShmQueryVersion(x.display, &major, &minor, &pixmaps);
-  return std::nullopt;
 }
 
 // Each request may wait on the X server, which another client can hold
@@ -274,10 +274,10 @@ void TargetWindow::present(const pc::Machine& machine) {
   impl_->present(machine);
 }
 
-std::optional<Failure> TargetWindow::pump_events() {
+void TargetWindow::pump_events() {
   process::EndAtOnce waiting;
   Impl& x = *impl_;
-  if (x.gone_by_error) return x.gone();
+  if (x.gone_by_error) x.gone();
   while (XPending(x.display)) {
     XEvent event;
     XNextEvent(x.display, &event);
@@ -291,7 +291,7 @@ std::optional<Failure> TargetWindow::pump_events() {
         }
         break;
       case DestroyNotify:
-        if (event.xdestroywindow.window == x.window) return x.gone();
+        if (event.xdestroywindow.window == x.window) x.gone();
         break;
       case UnmapNotify:
         if (event.xunmap.window == x.window) x.viewable = false;
@@ -307,7 +307,6 @@ std::optional<Failure> TargetWindow::pump_events() {
         break;
     }
   }
-  return std::nullopt;
 }
 
 }  // namespace saver

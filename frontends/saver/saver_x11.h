@@ -20,16 +20,6 @@ struct Target {
   std::string named_by;
 };
 
-// Why drawing cannot begin or go on.
-struct Failure {
-  enum Kind {
-    no_display,  // no X server to connect to
-    refused,     // the window does not exist or cannot be drawn on
-    gone,        // the window (or the X server) went away while drawn on
-  } kind;
-  std::string message;
-};
-
 class TargetWindow {
  public:
   TargetWindow();
@@ -39,15 +29,19 @@ class TargetWindow {
 
   // Connects to the X server and takes the window. Its events (size,
   // exposure, destruction) are followed; its keys and pointer are not read.
-  std::optional<Failure> open(const Target& target);
+  // Throws process::Error: with Exit::failure when there is no X server
+  // to connect to, Exit::usage when the window does not exist or cannot
+  // be drawn on.
+  void open(const Target& target);
 
   // Shows the machine's picture now, placed for the window's size as it
   // stands. Does nothing while the window is not mapped.
   void present(const pc::Machine& machine);
 
-  // Follows what the X server has sent about the window; a failure once it
-  // has gone.
-  std::optional<Failure> pump_events();
+  // Follows what the X server has sent about the window. Throws
+  // process::Error (Exit::failure) once the window, or the X server, has
+  // gone away.
+  void pump_events();
 
  private:
   struct Impl;

@@ -9,6 +9,7 @@
 
 #include "frontends/cli/command_line.h"
 #include "frontends/message_file/message_file.h"
+#include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/saver/saver_run.h"
 #include "frontends/version/version.h"
@@ -31,31 +32,38 @@ void open_closed_standard_streams() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  open_closed_standard_streams();
-  process::ignore_closed_pipes();
-  windowed::CommandLine line;
-  try {
-    line = windowed::parse_command_line(argc, argv);
-  } catch (const cli::UsageError& error) {
-    std::fprintf(stderr, "advert: %s\n%s", error.what(), windowed::usage_line);
-    return 2;
-  }
+// advert's run: the window, or the screen saver's target. Throws what ends
+// it early.
+int run(int argc, char** argv) {
+  const windowed::CommandLine line = windowed::parse_command_line(argc, argv);
   if (line.action == windowed::CommandLine::Action::help) {
     const std::string text = windowed::help_text();
-    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? process::code(process::Exit::success)
+                                                                             : process::code(process::Exit::failure);
   }
   if (line.action == windowed::CommandLine::Action::version) return version::print("advert");
-  if (line.message && !message_file::load(*line.message)) return 1;
+  if (line.message && !message_file::load(*line.message)) return process::code(process::Exit::failure);
   saver::TargetChoice choice = saver::choose_target(line.root, line.window_id);
-  if (!choice.error.empty()) {
-    std::fprintf(stderr, "advert: %s\n", choice.error.c_str());
-    return 2;
-  }
+  if (!choice.error.empty()) throw process::Error(choice.error, process::Exit::usage);
   if (choice.target) return saver::run(*choice.target);
   windowed::Options options;
   options.full_screen = line.full_screen;
   return windowed::run(options);
+}
+
+}  // namespace
+
+// The last catch: whatever ends the run is reported on one line.
+int main(int argc, char** argv) {
+  open_closed_standard_streams();
+  process::ignore_closed_pipes();
+  try {
+    return run(argc, argv);
+  } catch (const cli::UsageError& error) {
+    const int status = process::report("advert", error);
+    std::fputs(windowed::usage_line, stderr);
+    return status;
+  } catch (const std::exception& error) {
+    return process::report("advert", error);
+  }
 }

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <string>
 
+#include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/window/window_sdl.h"
 #include "softpc/clock.h"
@@ -18,8 +18,7 @@ namespace windowed {
 
 namespace {
 
-constexpr int no_window_status = 1;
-constexpr int closed_status = 0;
+constexpr int closed_status = process::code(process::Exit::success);
 constexpr int stdout_fd = 1;
 
 void end_if_signalled() {
@@ -47,13 +46,10 @@ int run(const Options& options) {
   process::catch_ending_signals();
   Window window;
   std::string failure = window.open("advert", options.full_screen);
-  if (!failure.empty()) {
-    std::fprintf(stderr,
-                 "advert: cannot open a window (%s); without a display, advert-export writes the "
-                 "frames as pictures: advert-export --frame N -o FILE.png\n",
-                 failure.c_str());
-    return no_window_status;
-  }
+  if (!failure.empty())
+    throw process::Error("cannot open a window (" + failure +
+                         "); without a display, advert-export writes the frames as pictures: advert-export "
+                         "--frame N -o FILE.png");
   if (process::caught_signal) return process::status_after_signal(process::caught_signal);
 
   pc::MonotonicClock clock;

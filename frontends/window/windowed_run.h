@@ -27,9 +27,9 @@ struct Options {
 
 // Opens the window, runs the program until it ends and returns the process
 // exit status: the program's own, 0 when the window is closed, 128 + the
-// signal number for SIGINT, SIGTERM or SIGHUP, 1 when no window can be
-// opened (after one line on stderr). Standard output that takes the text
-// (see takes_the_text) gets the program's text instead of the screen.
+// signal number for SIGINT, SIGTERM or SIGHUP. Throws process::Error when
+// no window can be opened. Standard output that takes the text (see
+// takes_the_text) gets the program's text instead of the screen.
 int run(const Options& options = {});
 
 }  // namespace windowed
