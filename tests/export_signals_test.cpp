@@ -1,6 +1,7 @@
 // advert-export interrupted by SIGINT, SIGTERM or SIGHUP while it writes a
-// long animation to a terminal: no temporary file stays, the progress bar is
-// cleared from the terminal, and it ends with 128 + the signal's number.
+// long animation or a series of stills to a terminal: no temporary file and
+// no frame of the series stays, the progress bar is cleared from the
+// terminal, and it ends with 128 + the signal's number.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ostream>
@@ -60,6 +62,10 @@ struct SignalCase {
   const char* name;
   int number;
   const char* output;
+  const char* scale;
+  // One file a frame: under way once a frame stands, where another output
+  // is under way while its temporary file is written.
+  bool series = false;
 };
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -71,7 +77,7 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
   const std::string output = folder.path + "/" + c.output;
   int terminal = -1, program_side = -1;
   ASSERT_EQ(openpty(&terminal, &program_side, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
-  pid_t program = child_process::start({exporter, "--loop", "--scale", "8", "-o", output}, [&] {
+  pid_t program = child_process::start({exporter, "--loop", "--scale", c.scale, "-o", output}, [&] {
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
@@ -80,18 +86,21 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
   });
   close(program_side);
 
-  // Under way: the bar stands and the temporary file is there.
+  // Under way: the bar stands and the temporary file, or a frame, is there.
   std::string screen;
   bool under_way = false;
   for (auto until = std::chrono::steady_clock::now() + start_deadline;
        !under_way && std::chrono::steady_clock::now() < until;) {
     if (!read_terminal(terminal, screen, std::chrono::milliseconds(100))) break;
     std::vector<std::string> names = files::names_in(folder.path);
-    under_way =
-        screen.find("frames ") != std::string::npos && names.size() == 1 && names[0].find(".tmp-") != std::string::npos;
+    const bool written =
+        c.series ? std::any_of(names.begin(), names.end(),
+                               [](const std::string& name) { return name.find(".tmp-") == std::string::npos; })
+                 : names.size() == 1 && names[0].find(".tmp-") != std::string::npos;
+    under_way = screen.find("frames ") != std::string::npos && written;
   }
   if (!under_way) kill(program, SIGKILL);
-  ASSERT_TRUE(under_way) << "no progress bar and temporary file; the terminal shows: " << screen;
+  ASSERT_TRUE(under_way) << "no progress bar and file under way; the terminal shows: " << screen;
 
   kill(program, c.number);
   child_process::Ending ending = child_process::wait_for(
@@ -109,11 +118,13 @@ TEST_P(Interrupted, LeavesNoFileClearsTheBarAndEndsWith128PlusTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Interrupted,
-                         ::testing::Values(SignalCase{"SigintGif", SIGINT, "big8.gif"},
-                                           SignalCase{"SigtermGif", SIGTERM, "big8.gif"},
-                                           SignalCase{"SighupGif", SIGHUP, "big8.gif"},
-                                           SignalCase{"SigtermWebp", SIGTERM, "big8.webp"},
-                                           SignalCase{"SigintVideo", SIGINT, "big8.mp4"}),
+                         ::testing::Values(SignalCase{"SigintGif", SIGINT, "big8.gif", "8"},
+                                           SignalCase{"SigtermGif", SIGTERM, "big8.gif", "8"},
+                                           SignalCase{"SighupGif", SIGHUP, "big8.gif", "8"},
+                                           SignalCase{"SigtermWebp", SIGTERM, "big8.webp", "8"},
+                                           SignalCase{"SigintVideo", SIGINT, "big8.mp4", "8"},
+                                           SignalCase{"SigintSeries", SIGINT, "frame%04d.png", "2", true},
+                                           SignalCase{"SigtermSeries", SIGTERM, "frame%04d.png", "2", true}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 }  // namespace

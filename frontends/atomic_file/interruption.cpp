@@ -17,11 +17,21 @@ namespace {
 // one or two files at a time.
 constexpr int file_slots = 8;
 std::atomic<const char*> files[file_slots];
+// An export undoes one series at a time.
+constexpr int undo_slots = 4;
+std::atomic<const Undo*> undos[undo_slots];
 std::atomic<int> bar_fd{-1};
 std::atomic<std::size_t> bar_length{0};
 // The thread that draws the bar and writes the files; an encoder's threads
 // hand a signal on to it.
 pthread_t main_thread;
+
+sigset_t ending_signals() {
+  sigset_t ending{};
+  sigemptyset(&ending);
+  for (int number : process::ending_signals) sigaddset(&ending, number);
+  return ending;
+}
 
 void write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
@@ -37,6 +47,8 @@ void write_all(int fd, const char* bytes, std::size_t count) {
 void tidy_up() {
   for (std::atomic<const char*>& file : files)
     if (const char* path = file.load()) unlink(path);
+  for (std::atomic<const Undo*>& undo : undos)
+    if (const Undo* step = undo.load()) step->run();
   int fd = bar_fd.load();
   std::size_t length = bar_length.load();
   if (fd >= 0 && length > 0) {
@@ -64,9 +76,8 @@ void install_once() {
   main_thread = pthread_self();
   struct sigaction action {};
   action.sa_handler = end_on_signal;
-  sigemptyset(&action.sa_mask);
   // One cleanup, whichever of them comes first.
-  for (int number : process::ending_signals) sigaddset(&action.sa_mask, number);
+  action.sa_mask = ending_signals();
   for (int number : process::ending_signals) {
     struct sigaction old {};
     if (sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -91,11 +102,31 @@ void forget_file(const char* path) {
   }
 }
 
+void remember_undo(const Undo* undo) {
+  install_once();
+  for (std::atomic<const Undo*>& slot : undos) {
+    const Undo* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, undo)) return;
+  }
+}
+
+void forget_undo(const Undo* undo) {
+  for (std::atomic<const Undo*>& slot : undos) {
+    const Undo* expected = undo;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
+Hold::Hold() {
+  const sigset_t ending = ending_signals();
+  pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+Hold::~Hold() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 void end_for_closed_pipe() {
   // An ending signal now would tidy up a second time.
-  sigset_t ending{};
-  sigemptyset(&ending);
-  for (int number : process::ending_signals) sigaddset(&ending, number);
+  const sigset_t ending = ending_signals();
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   tidy_up();
   process::end_by_default_action(SIGPIPE);

@@ -1,8 +1,12 @@
 #include "frontends/formats/png.h"
 
+#include <limits.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "frontends/atomic_file/atomic_file.h"
+#include "frontends/atomic_file/interruption.h"
 #include "frontends/formats/format.h"
 #include "frontends/formats/run.h"
 #include "platform/screen.h"
@@ -81,24 +86,69 @@ void write_still(const Request& request) {
   });
 }
 
-// A series that cannot be finished is taken back, as a single file would
-// be: the frames this run wrote are removed, and only those.
+// The frames of a series written so far, taken back unless the series is
+// finished: as a failed write or an exception leaves it, or when an ending
+// signal comes (atomic_file::interruption), whose handler names them again
+// from the numbered name, without allocating. The frames this run wrote
+// are removed, and only those.
+class WrittenFrames final : public atomic_file::interruption::Undo {
+ public:
+  WrittenFrames(const NumberedName& name, std::int64_t first) : name_(name), first_(first) {
+    atomic_file::interruption::remember_undo(this);
+  }
+  ~WrittenFrames() {
+    if (!kept_) run();
+    atomic_file::interruption::forget_undo(this);
+  }
+  WrittenFrames(const WrittenFrames&) = delete;
+  WrittenFrames& operator=(const WrittenFrames&) = delete;
+
+  // The next frame is in place.
+  void add() { count_.fetch_add(1); }
+  // The series is finished: its frames stay.
+  void keep() { kept_ = true; }
+
+  void run() const noexcept override {
+    char path[PATH_MAX];
+    const std::size_t fixed = name_.before.size() + name_.after.size();
+    for (std::int64_t done = 0, count = count_.load(); done < count; ++done) {
+      // The number as NumberedName writes it: at least `digits` digits.
+      char digits[24];
+      std::size_t length = 0;
+      for (std::int64_t number = first_ + done; number > 0 || length == 0; number /= 10)
+        digits[length++] = static_cast<char>('0' + number % 10);
+      const std::size_t width = std::max(length, static_cast<std::size_t>(name_.digits));
+      if (fixed + width >= sizeof path) continue;
+      char* at = std::copy(name_.before.begin(), name_.before.end(), path);
+      at = std::fill_n(at, width - length, '0');
+      at = std::reverse_copy(digits, digits + length, at);
+      *std::copy(name_.after.begin(), name_.after.end(), at) = '\0';
+      unlink(path);
+    }
+  }
+
+ private:
+  const NumberedName& name_;
+  const std::int64_t first_;
+  std::atomic<std::int64_t> count_{0};
+  bool kept_ = false;
+};
+
 void write_series(const Request& request) {
   request.progress->start(request.last - request.first + 1);
   std::vector<std::uint32_t> pixels(screen::pixels);
-  std::vector<std::string> written;
-  try {
-    run_frames(request.first, request.last, [&](std::int64_t frame, const pc::Machine& machine) {
-      machine.scan_out(pixels.data());
-      const std::string path = request.numbered(frame);
-      write_png(path, pixels.data(), screen::width, screen::height, request.scale);
-      written.push_back(path);
-      request.progress->update(frame - request.first + 1);
-    });
-  } catch (const atomic_file::WriteError&) {
-    for (const std::string& path : written) std::remove(path.c_str());
-    throw;
-  }
+  WrittenFrames written(request.numbered, request.first);
+  run_frames(request.first, request.last, [&](std::int64_t frame, const pc::Machine& machine) {
+    machine.scan_out(pixels.data());
+    {
+      // In place and counted, or neither, when a signal comes.
+      atomic_file::interruption::Hold hold;
+      write_png(request.numbered(frame), pixels.data(), screen::width, screen::height, request.scale);
+      written.add();
+    }
+    request.progress->update(frame - request.first + 1);
+  });
+  written.keep();
 }
 
 }  // namespace
