@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #include "frontends/process/process.h"
 
@@ -85,37 +86,30 @@ void install_once() {
   }
 }
 
+// Puts `to` in the first of `slots` that holds `from`.
+template <typename T, std::size_t count>
+void replace(std::atomic<T> (&slots)[count], std::type_identity_t<T> from, std::type_identity_t<T> to) {
+  for (std::atomic<T>& slot : slots) {
+    T expected = from;
+    if (slot.compare_exchange_strong(expected, to)) return;
+  }
+}
+
 }  // namespace
 
 void remember_file(const char* path) {
   install_once();
-  for (std::atomic<const char*>& file : files) {
-    const char* empty = nullptr;
-    if (file.compare_exchange_strong(empty, path)) return;
-  }
+  replace(files, nullptr, path);
 }
 
-void forget_file(const char* path) {
-  for (std::atomic<const char*>& file : files) {
-    const char* expected = path;
-    if (file.compare_exchange_strong(expected, nullptr)) return;
-  }
-}
+void forget_file(const char* path) { replace(files, path, nullptr); }
 
 void remember_undo(const Undo* undo) {
   install_once();
-  for (std::atomic<const Undo*>& slot : undos) {
-    const Undo* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, undo)) return;
-  }
+  replace(undos, nullptr, undo);
 }
 
-void forget_undo(const Undo* undo) {
-  for (std::atomic<const Undo*>& slot : undos) {
-    const Undo* expected = undo;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
-  }
-}
+void forget_undo(const Undo* undo) { replace(undos, undo, nullptr); }
 
 Hold::Hold() {
   const sigset_t ending = ending_signals();
