@@ -242,9 +242,9 @@ std::string Window::open(const char* title, bool full_screen) {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display found: ") + SDL_GetError();
   impl_->sdl_started = true;
-  impl_->window = SDL_CreateWindow(
-      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  impl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::width, screen::height,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!impl_->window) return SDL_GetError();
   // No vsync: the retrace clock sets the pace, and a hidden window must not stall it.
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
@@ -274,6 +274,8 @@ std::string Window::open(const char* title, bool full_screen) {
   SDL_SetWindowMinimumSize(impl_->window, screen::width, screen::height);
   impl_->set_icon();
   impl_->pointer_follows_full_screen();
+  // Shown only now, so that a window that the renderer replaced never shows.
+  SDL_ShowWindow(impl_->window);
   return {};
 }
 
