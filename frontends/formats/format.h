@@ -41,6 +41,15 @@ class Progress {
   ~Progress() = default;
 };
 
+// Shows nothing: the progress of a write that nobody watches.
+class NoProgress final : public Progress {
+ public:
+  void start(std::int64_t) override {}
+  void update(std::int64_t) override {}
+  void finish() override {}
+};
+inline NoProgress no_progress;
+
 // What the command line asks a format to write, checked against the
 // format's traits.
 struct Request {
@@ -54,7 +63,7 @@ struct Request {
   // Where the web page to fill in lies: the program knows where it was
   // built or installed.
   std::function<std::string()> page_source;
-  Progress* progress = nullptr;
+  Progress* progress = &no_progress;
 };
 
 struct Format {
@@ -65,7 +74,9 @@ struct Format {
   Lossless lossless;
   // Its lines in --help; {name} stands for a fact that --help fills in.
   const char* help;
-  // Writes request.output all or nothing. Throws atomic_file::WriteError.
+  // Writes request.output all or nothing. Throws process::Error: an
+  // atomic_file::WriteError, or a cli::UsageError for what this build
+  // cannot write.
   void (*write)(const Request& request);
   bool numbered = false;                // one file a frame, named as NumberedName says
   bool text = false;                    // text, which a terminal may show
