@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "bands/bands.h"
+#include "flow/flow.h"
 #include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/machine.h"
 #include "softpc/program.h"
+#include "softpc/scan_out_cache.h"
 
 namespace {
 
@@ -44,5 +46,24 @@ void ScanOut(benchmark::State& state) {
   }
 }
 BENCHMARK(ScanOut);
+
+// One frame of the animation as a window shows it: the band passes at the
+// program's own phase steps, then the kept picture brought up to date.
+void KeptFrame(benchmark::State& state) {
+  ReadyMachine ready;
+  std::vector<std::uint32_t> pixels(screen::pixels);
+  pc::ScanOutCache cache;
+  std::uint16_t a = 0, b = 0;
+  std::size_t parts = 0;
+  for (auto _ : state) {
+    advert::draw_bands(a, b);
+    a += advert::phase_a_step;
+    b += advert::phase_b_step;
+    parts += cache.draw(ready.machine, {pixels.data(), screen::width, 1}).size();
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["parts"] = benchmark::Counter(static_cast<double>(parts), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(KeptFrame);
 
 }  // namespace

@@ -48,7 +48,7 @@ void Console::draw_glyph(std::uint8_t character, VideoMemory& memory) {
   std::size_t offset = row * text_row_bytes + column;
   for (int line = 0; line < screen::cell_height; ++line, offset += screen::plane_row_bytes) {
     for (int plane = 0; plane < screen::plane_count; ++plane)
-      memory.planes[plane][offset] = (text_colour >> plane) & 1 ? glyph[line] : 0;
+      memory.write(plane, static_cast<std::uint16_t>(offset), (text_colour >> plane) & 1 ? glyph[line] : 0);
   }
 }
 
@@ -65,6 +65,7 @@ void Console::scroll_up(VideoMemory& memory) {
     std::memmove(plane, plane + text_row_bytes, screen_bytes - text_row_bytes);
     std::memset(plane + screen_bytes - text_row_bytes, 0, text_row_bytes);
   }
+  memory.mark(0, screen_bytes);
   std::memmove(cells[0], cells[1], sizeof cells - sizeof cells[0]);
   std::memset(cells[screen::text_rows - 1], ' ', sizeof cells[0]);
 }

@@ -14,7 +14,8 @@ namespace {
 // planes, which lets the compiler keep the route in registers across the
 // band passes.
 [[gnu::noinline]] void store8_general(const pc::StoreRoute& route, std::uint16_t offset, std::uint8_t value) {
-  for (int i = 0; i < route.plane_count; ++i) pc::plane_pool[route.slot][route.planes[i]][offset] = value;
+  for (int i = 0; i < route.plane_count; ++i)
+    pc::store_marked(pc::plane_pool[route.slot][route.planes[i]][offset], pc::change_pool[route.slot], offset, value);
 }
 }  // namespace
 
@@ -24,7 +25,8 @@ namespace {
 void store8(std::uint16_t offset, std::uint8_t value) {
   const pc::StoreRoute& route = pc::store_route;
   if (route.single_plane >= 0)
-    pc::plane_pool[route.slot][route.single_plane][offset] = value;
+    pc::store_marked(pc::plane_pool[route.slot][route.single_plane][offset], pc::change_pool[route.slot], offset,
+                     value);
   else
     store8_general(route, offset, value);
 }

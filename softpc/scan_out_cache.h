@@ -1,8 +1,9 @@
 // The scan-out drawn into a picture that is kept from one frame to the next:
-// only the plane bytes that changed since the last drawing, or all of them
-// when the colours changed, are turned into pixels again. The band animation
-// rewrites a few bytes a row each frame, so this costs a fraction of a full
-// scan-out, and nothing but the changed pixels is written.
+// only the plane bytes that changed since the last drawing, as the video
+// memory marks them, or all of them when the colours changed, are turned
+// into pixels again, and the parts of the picture that changed are reported, so
+// that only those need to reach the screen. The band animation rewrites a
+// few bytes a row each frame, so this costs a fraction of a full scan-out.
 #pragma once
 
 #include <cstdint>
@@ -23,23 +24,42 @@ struct ScanOutTarget {
   bool rgba_bytes = false;
 };
 
+// A part of the 640x480 picture, in its own pixels (before any scaling).
+struct PictureArea {
+  int x, y, width, height;
+  friend bool operator==(const PictureArea&, const PictureArea&) = default;
+};
+
 class ScanOutCache {
  public:
-  ScanOutCache();
-
   // Brings `target` to the machine's picture, 0xAARRGGBB pixels as scan_out
-  // gives them. `target` must hold the last picture drawn unless forget()
-  // was called since.
-  void draw(const Machine& machine, const ScanOutTarget& target);
+  // gives them, and clears the machine's change marks: this is their one
+  // reader. `target` must hold the last picture drawn from the same machine
+  // unless forget() was called since. Returns the parts of the picture that
+  // may have changed, every changed pixel in at least one of them:
+  // nearby changes are joined where one larger part costs less to send than
+  // several (the whole picture when it was redrawn whole).
+  const std::vector<PictureArea>& draw(const Machine& machine, const ScanOutTarget& target);
   // The next drawing redoes the whole picture.
   void forget() { filled_ = false; }
 
  private:
-  void convert(int offset, const ScanOutTarget& target) const;
+  // A part being gathered, in plane bytes across and rows down.
+  struct Box {
+    int left, right, top, bottom;  // right and bottom exclusive
+    int marked;                    // how many of its bytes changed
+    int area() const { return (right - left) * (bottom - top); }
+  };
+  void convert(const Machine& machine, int offset, const ScanOutTarget& target) const;
+  void add_span(int top, int bottom, int left, int right);
+  void close_boxes_before(int row);
+  void join_boxes();
 
-  std::vector<std::uint8_t> planes_;  // the four planes as last drawn
   ColourTable colours_{};
   bool filled_ = false;
+  const Machine* drawn_from_ = nullptr;
+  std::vector<Box> open_, closed_;
+  std::vector<PictureArea> changed_;
 };
 
 }  // namespace pc

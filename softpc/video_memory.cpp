@@ -6,6 +6,7 @@
 namespace pc {
 
 PlaneSet plane_pool[max_machines];
+ChangeMarks change_pool[max_machines];
 StoreRoute store_route;
 
 namespace {
@@ -21,14 +22,19 @@ int take_slot() {
 }
 }  // namespace
 
-VideoMemory::VideoMemory() : slot_(take_slot()), planes(plane_pool[slot_]) { clear(); }
+VideoMemory::VideoMemory() : slot_(take_slot()), planes(plane_pool[slot_]), changes(change_pool[slot_]) { clear(); }
 
 VideoMemory::~VideoMemory() {
   attach(false);
   slot_taken[slot_] = false;
 }
 
-void VideoMemory::clear() { std::memset(planes, 0, sizeof(PlaneSet)); }
+void VideoMemory::clear() {
+  std::memset(planes, 0, sizeof(PlaneSet));
+  mark(0, plane_size);
+}
+
+void VideoMemory::mark(std::size_t first, std::size_t count) { std::memset(changes + first, 1, count); }
 
 void VideoMemory::route(std::uint8_t map_mask) {
   route_mask_ = map_mask;

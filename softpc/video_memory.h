@@ -1,6 +1,7 @@
 // VGA planar memory: four planes of 64 KiB behind segment A000h. In write
 // mode 0 with set/reset off and bit mask FFh a CPU byte goes unchanged to
-// every plane that the Map Mask enables.
+// every plane that the Map Mask enables. A store that changes a byte marks
+// its offset, so that the picture can be redrawn where it changed.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,21 @@ using PlaneSet = std::uint8_t[screen::plane_count][plane_size];
 // loops tight.
 inline constexpr int max_machines = 8;
 extern PlaneSet plane_pool[max_machines];
+
+// One flag an offset, nonzero where a store has changed a byte of some
+// plane since the flags were last cleared. The memory marks; the one reader
+// that keeps a picture of the screen (the kept scan-out) reads and clears
+// the flags.
+using ChangeMarks = std::uint8_t[plane_size];
+extern ChangeMarks change_pool[max_machines];
+
+// Stores `value` into `byte`, a plane's byte at `offset`, and marks the
+// offset in `marks` if the byte changes. Without a branch: most of the
+// program's stores rewrite what is there, but which ones is not predictable.
+inline void store_marked(std::uint8_t& byte, ChangeMarks& marks, std::uint16_t offset, std::uint8_t value) {
+  marks[offset] |= static_cast<std::uint8_t>(byte != value);
+  byte = value;
+}
 
 // Where the program's CPU stores go: the attached machine's slot and the
 // planes that the Map Mask enables (none when the stores miss the video
@@ -45,13 +61,23 @@ class VideoMemory {
   int slot_;
 
  public:
+  // Read freely; written only through the calls below, which mark what they change.
   PlaneSet& planes;
+  // Bookkeeping for the one reader of the changes, not the machine's state:
+  // that reader clears them, even through a const machine.
+  ChangeMarks& changes;
 
   void store8(std::uint16_t offset, std::uint8_t value, std::uint8_t map_mask) {
     // Write mode 0, replace: the byte itself reaches each enabled plane.
     for (int plane = 0; plane < screen::plane_count; ++plane)
-      if (map_mask & (1u << plane)) planes[plane][offset] = value;
+      if (map_mask & (1u << plane)) store_marked(planes[plane][offset], changes, offset, value);
   }
+  // One plane's byte, whatever the Map Mask (the firmware's own drawing).
+  void write(int plane, std::uint16_t offset, std::uint8_t value) {
+    store_marked(planes[plane][offset], changes, offset, value);
+  }
+  // Marks `count` offsets from `first`, after a bulk change of the planes.
+  void mark(std::size_t first, std::size_t count);
 
   // Tells the memory which planes CPU stores reach now (0 for none: the
   // stores miss the segment).
@@ -59,6 +85,7 @@ class VideoMemory {
   // While attached, the memory publishes its route as store_route.
   void attach(bool on);
 
+  // Zeroes every plane and marks all of them changed.
   void clear();
 
  private:

@@ -2,10 +2,14 @@
 // stands, the kept scan-out, and the retrace timing on a real clock's terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "flow/flow.h"
 #include "frontends/placement/placement.h"
+#include "platform/platform.h"
 #include "platform/screen.h"
 #include "softpc/clock.h"
 #include "softpc/frame_schedule.h"
@@ -130,6 +134,128 @@ TEST(ScanOutCache, RedrawsEverythingWhenTheColoursChangeOrItIsToldTo) {
   cache.forget();
   cache.draw(machine, fresh.target());
   fresh.expect_equals(scan_out(machine), "after forget");
+}
+
+// What a screen shows when only the reported parts of the kept picture are
+// sent to it, after random changes to the video memory by every way the
+// software PC has: the program's stores through one, several or no planes,
+// the machine's own 8- and 32-bit stores (in and beyond the screen, and
+// missing the segment), the console's text and its scrolling, mode
+// switches, DAC and attribute controller writes, the picture blanked.
+TEST(ScanOutCache, ReportsEveryChangedPixel) {
+  for (int scale : {1, 2, 3}) {
+    pc::VirtualClock clock;
+    pc::Machine machine(clock);
+    pc::AttachedMachine attached(machine);
+    machine.set_mode(0x12);
+    machine.address_video(screen::video_segment);
+    pc::ScanOutCache cache;
+    Canvas kept(scale), shown(scale);
+    std::mt19937 random(20 + scale);
+    auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    auto byte = [&] { return static_cast<std::uint8_t>(random()); };
+    auto offset = [&](unsigned limit) { return static_cast<std::uint16_t>(below(limit)); };
+    std::vector<std::uint32_t> before = scan_out(machine);
+    const int steps = scale == 1 ? 400 : 60;
+    for (int step = 0; step < steps; ++step) {
+      const int changes = 1 + static_cast<int>(below(6));
+      for (int change = 0; change < changes; ++change) {
+        switch (below(12)) {
+          case 0:  // a run of program stores along a row, as the band edges are drawn
+          case 1: {
+            machine.out16(0x3C4, static_cast<std::uint16_t>(below(16) << 8 | 0x02));
+            std::uint16_t at = offset(screen::plane_bytes - 16);
+            for (int i = static_cast<int>(below(16)); i >= 0; --i) platform::store8(at++, byte());
+            break;
+          }
+          case 2:
+            machine.out16(0x3C4, static_cast<std::uint16_t>(below(16) << 8 | 0x02));
+            platform::store32(offset(0x10000 - 4), static_cast<std::uint32_t>(random()));
+            break;
+          case 3:
+            machine.store8(offset(0x10000), byte());
+            break;
+          case 4:
+            machine.store32(offset(screen::plane_bytes), static_cast<std::uint32_t>(random()));
+            break;
+          case 5:  // stores that miss the segment change nothing
+            machine.address_video(0xB800);
+            platform::store8(offset(screen::plane_bytes), byte());
+            machine.store8(offset(screen::plane_bytes), byte());
+            machine.address_video(screen::video_segment);
+            break;
+          case 6: {
+            std::string text(below(120), 'x');
+            for (char& c : text) c = static_cast<char>(below(3) == 0 ? '\n' : 'A' + below(26));
+            text += '$';
+            machine.display_string(text.c_str());
+            break;
+          }
+          case 7:
+            machine.out8(0x3C8, byte());
+            for (int component = 0; component < 3; ++component) machine.out8(0x3C9, byte() & 0x3F);
+            break;
+          case 8:  // a palette register, then the picture shown or blanked
+            machine.in8(0x3DA);
+            machine.out8(0x3C0, static_cast<std::uint8_t>(below(16)));
+            machine.out8(0x3C0, byte() & 0x3F);
+            machine.out8(0x3C0, below(4) == 0 ? 0x00 : 0x20);
+            break;
+          case 9:
+            if (below(8) == 0) {
+              machine.set_mode(below(4) == 0 ? 0x03 : 0x12);
+              machine.address_video(screen::video_segment);
+            }
+            break;
+          default:  // a single program store to one plane
+            machine.out16(0x3C4, static_cast<std::uint16_t>(1u << below(4) << 8 | 0x02));
+            platform::store8(offset(screen::plane_bytes), byte());
+            break;
+        }
+      }
+      const std::vector<pc::PictureArea>& parts = cache.draw(machine, kept.target());
+      std::vector<std::uint32_t> now = scan_out(machine);
+      std::vector<bool> covered(screen::pixels);
+      for (const pc::PictureArea& part : parts) {
+        ASSERT_TRUE(part.x >= 0 && part.y >= 0 && part.width > 0 && part.height > 0 &&
+                    part.x + part.width <= screen::width && part.y + part.height <= screen::height)
+            << part.x << "," << part.y << " " << part.width << "x" << part.height;
+        for (int y = part.y; y < part.y + part.height; ++y)
+          for (int x = part.x; x < part.x + part.width; ++x)
+            covered[static_cast<std::size_t>(y) * screen::width + x] = true;
+        for (int y = part.y * scale; y < (part.y + part.height) * scale; ++y)
+          std::copy_n(&kept.pixels[static_cast<std::size_t>(y) * kept.pitch + part.x * scale], part.width * scale,
+                      &shown.pixels[static_cast<std::size_t>(y) * shown.pitch + part.x * scale]);
+      }
+      int outside = 0;
+      for (std::size_t i = 0; i < now.size(); ++i) outside += now[i] != before[i] && !covered[i];
+      ASSERT_EQ(outside, 0) << "changed pixels outside the parts, step " << step << " at scale " << scale;
+      if (step % 10 == 0 || step == steps - 1) {
+        shown.expect_equals(now, ("step " + std::to_string(step)).c_str());
+        if (HasFailure()) return;
+      }
+      before = std::move(now);
+    }
+  }
+}
+
+// The band animation's changes come in a few dozen parts a frame (never so
+// many that they are sent as one around them all), together a small share
+// of the picture.
+TEST(ScanOutCache, SendsTheAnimationInFewSmallParts) {
+  pc::ScanOutCache cache;
+  Canvas canvas(1);
+  std::size_t most = 0, largest_area = 0;
+  pc::run_headless(0, 600, [&](std::int64_t frame, const pc::Machine& machine) {
+    const std::vector<pc::PictureArea>& parts = cache.draw(machine, canvas.target());
+    if (frame < 300) return;
+    std::size_t area = 0;
+    for (const pc::PictureArea& part : parts) area += static_cast<std::size_t>(part.width) * part.height;
+    most = std::max(most, parts.size());
+    largest_area = std::max(largest_area, area);
+  });
+  EXPECT_LE(most, 48u);
+  EXPECT_LE(largest_area, screen::pixels / 4);
 }
 
 // A virtual clock whose sleeps end `lateness` ns late, as a host's do. A run
