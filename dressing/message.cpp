@@ -12,7 +12,7 @@ namespace advert {
 
 namespace {
 
-constexpr int last_row = screen::text_rows - 1;
+constexpr int last_row = message_last_row;
 
 // One line per screen row, 0 to 29. Row 0 must stay empty: the message opens
 // with CR LF there. Rows 1-28 start with a space in column 0; row 29 is
@@ -179,13 +179,10 @@ struct Bytes {
 // CR LF, rows 1-28 in full, row 29 up to column 64, then "$".
 constexpr Bytes assemble() {
   Bytes out{};
-  int at = 0;
-  out.bytes[at++] = '\r';
-  out.bytes[at++] = '\n';
-  for (int r = 1; r < last_row; ++r)
-    for (char cell : screen.rows[r].cells) out.bytes[at++] = cell;
-  for (int c = 0; c < message_last_length; ++c) out.bytes[at++] = screen.rows[last_row].cells[c];
-  out.bytes[at] = '$';
+  for (int i = 0; i < message_text_start; ++i) out.bytes[i] = message_opening[i];
+  for (int r = 1; r <= last_row; ++r)
+    for (int c = 0; c < message_row_width(r); ++c) out.bytes[message_row_start(r) + c] = screen.rows[r].cells[c];
+  out.bytes[message_length] = '$';
   return out;
 }
 

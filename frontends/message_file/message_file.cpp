@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "charset/cp437.h"
+#include "frontends/message_file/screen_rows.h"
 #include "platform/screen.h"
 #include "softpc/program.h"
 
@@ -17,14 +18,16 @@ namespace message_file {
 
 namespace {
 
-constexpr int last_row = screen::text_rows - 1;
-constexpr int full_row_start = 2;  // after CR LF
-constexpr int last_row_start = full_row_start + advert::message_full_rows * screen::text_columns;
+constexpr int last_row = advert::message_last_row;
+
+// The file's lines: line 1 is row 0.
+constexpr int line_of(int row) { return row + 1; }
+constexpr int last_line = line_of(last_row);
 
 // Read no further: a board's text is 30 rows of at most 80 characters, each
 // at most 3 bytes of UTF-8, and trailing spaces that would need an editor
 // gone wrong to reach this.
-constexpr std::size_t longest_file = 1 << 20;
+constexpr std::size_t longest_file = std::size_t{1} << 20;
 
 constexpr const char* allowed_characters =
     "the text takes code page 437's characters 20h to FFh (letters, accents, Greek, box drawing, shades, blocks) "
@@ -161,12 +164,14 @@ Message parse(std::string_view bytes, const std::string& name) {
     std::string_view text = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     if (end != std::string_view::npos && text.ends_with('\r')) text.remove_suffix(1);
-    if (line > screen::text_rows)
+    if (line > last_line)
       refuse(name, line, 1,
-             "more than 30 lines; the screen has 30 rows, line 1 for row 0 (empty) to line 30 for row 29");
+             "more than " + std::to_string(last_line) + " lines; the screen has " + std::to_string(screen::text_rows) +
+                 " rows, line " + std::to_string(line_of(0)) + " for row 0 (empty) to line " +
+                 std::to_string(last_line) + " for row " + std::to_string(last_row));
 
     const int row = line - 1;
-    const int width = row == last_row ? advert::message_last_length : screen::text_columns;
+    const int width = row == 0 ? 0 : advert::message_row_width(row);
     std::string encoded;
     for (int column = 1; !text.empty(); ++column) {
       const Decoded c = decode(text);
@@ -182,25 +187,26 @@ Message parse(std::string_view bytes, const std::string& name) {
     if (row == 0 && !encoded.empty())
       refuse(name, line, static_cast<int>(encoded.find_first_not_of(' ')) + 1,
              "the first line must be empty: row 0 stays blank (the message opens with CR LF there); "
-             "the text starts on line 2");
+             "the text starts on line " +
+                 std::to_string(line_of(1)));
     if (static_cast<int>(encoded.size()) > width)
       refuse(name, line, width + 1,
              row == last_row
-                 ? "line 30 has " + std::to_string(encoded.size()) +
-                       " characters; the last line takes at most 65 (row 29 ends at column 64, so the screen "
-                       "never scrolls)"
-                 : "line " + std::to_string(line) + " has " + std::to_string(encoded.size()) +
-                       " characters; lines 2 to 29 take at most 80");
+                 ? "line " + std::to_string(last_line) + " has " + std::to_string(encoded.size()) +
+                       " characters; the last line takes at most " + std::to_string(advert::message_last_length) +
+                       " (row " + std::to_string(last_row) + " ends at column " +
+                       std::to_string(advert::message_last_length - 1) + ", so the screen never scrolls)"
+                 : "line " + std::to_string(line) + " has " + std::to_string(encoded.size()) + " characters; lines " +
+                       std::to_string(line_of(1)) + " to " + std::to_string(line_of(last_row - 1)) + " take at most " +
+                       std::to_string(screen::text_columns));
     std::copy(encoded.begin(), encoded.end(), cells[row].begin());
   }
 
   Message message;
-  auto out = message.begin();
-  *out++ = '\r';
-  *out++ = '\n';
-  for (int row = 1; row < last_row; ++row) out = std::copy(cells[row].begin(), cells[row].end(), out);
-  out = std::copy_n(cells[last_row].begin(), advert::message_last_length, out);
-  *out = '$';
+  std::copy_n(advert::message_opening, advert::message_text_start, message.begin());
+  for (int row = 1; row <= last_row; ++row)
+    std::copy_n(cells[row].begin(), advert::message_row_width(row), message.begin() + advert::message_row_start(row));
+  message[advert::message_length] = '$';
   return message;
 }
 
@@ -208,8 +214,8 @@ Message read(const std::string& path) {
   const bool standard_input = path == "-";
   const std::string name = standard_input ? standard_input_name : path;
   const auto cannot = [&](int error) -> Message {
-    throw Refused(name + ": cannot be read: " + std::strerror(error) +
-                  "; give a UTF-8 text file of at most 30 lines, or - for standard input");
+    throw Refused(name + ": cannot be read: " + std::strerror(error) + "; give a UTF-8 text file of at most " +
+                  std::to_string(last_line) + " lines, or - for standard input");
   };
   const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return cannot(errno);
@@ -233,7 +239,9 @@ Message read(const std::string& path) {
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
     if (bytes.size() > longest_file)
-      throw Refused(name + ": more than 1 MiB; a board's text is 30 lines of at most 80 characters");
+      throw Refused(name + ": more than " + std::to_string(longest_file >> 20) + " MiB; a board's text is " +
+                    std::to_string(last_line) + " lines of at most " + std::to_string(screen::text_columns) +
+                    " characters");
   }
   return parse(bytes, name);
 }
@@ -249,16 +257,6 @@ std::optional<Message> load(const std::string& path) {
   }
 }
 
-std::vector<std::string> rows(const Message& message) {
-  std::vector<std::string> lines(screen::text_rows);
-  for (int row = 1; row < screen::text_rows; ++row) {
-    const int start = row == last_row ? last_row_start : full_row_start + (row - 1) * screen::text_columns;
-    int length = row == last_row ? advert::message_last_length : screen::text_columns;
-    while (length > 0 && message[start + length - 1] == ' ') --length;
-    for (int i = 0; i < length; ++i)
-      charset::append_utf8(lines[row], charset::cp437[static_cast<unsigned char>(message[start + i])]);
-  }
-  return lines;
-}
+std::vector<std::string> rows(const Message& message) { return screen_rows(message.data()); }
 
 }  // namespace message_file
