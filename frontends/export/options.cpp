@@ -12,6 +12,7 @@
 #include "frontends/cli/command_line.h"
 #include "frontends/formats/loop_timing.h"
 #include "frontends/formats/web_page.h"
+#include "frontends/message_file/message_option.h"
 #include "softpc/input_status.h"
 
 namespace exporter {
@@ -183,15 +184,7 @@ constexpr cli::Row<Given> options[] = {
        if (*value == '\0') throw UsageError("-o needs a file name");
        given.output = value;
      }},
-    {{"message", 0, "FILE",
-      "a board's own text: a UTF-8 file of the screen's rows,\n"
-      "as -o FILE.txt writes them (- reads standard input)",
-      false},
-     [](Given& given, const char* value) {
-       if (given.message) throw UsageError("--message is given twice");
-       if (*value == '\0') throw UsageError("--message needs a file name");
-       given.message = value;
-     }},
+    message_file::option_row<Given>,
     {{"lang", 0, "TAG",
       "with .html, the text's language for screen readers, a\n"
       "language tag such as fi or en-GB (default: fi for the\n"

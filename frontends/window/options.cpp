@@ -1,6 +1,7 @@
 #include "frontends/window/options.h"
 
 #include "frontends/cli/command_line.h"
+#include "frontends/message_file/message_option.h"
 
 namespace windowed {
 
@@ -9,16 +10,7 @@ namespace {
 constexpr cli::Row<CommandLine> options[] = {
     {{"fullscreen", 0, nullptr, "start in full screen", false},
      [](CommandLine& line, const char*) { line.full_screen = true; }},
-    {{"message", 0, "FILE",
-      "show a board's own text: a UTF-8 file of the screen's\n"
-      "rows, as advert-export writes the stock one to a .txt\n"
-      "file (- reads standard input)",
-      false},
-     [](CommandLine& line, const char* value) {
-       if (line.message) throw cli::UsageError("--message is given twice");
-       if (*value == '\0') throw cli::UsageError("--message needs a file name");
-       line.message = value;
-     }},
+    message_file::option_row<CommandLine>,
     {{"root", 0, nullptr, "draw on the root window (or XSCREENSAVER_WINDOW's), as a screen saver", false},
      [](CommandLine& line, const char*) {
        if (line.root || line.window_id) throw cli::UsageError("--root and --window-id name one window between them");
