@@ -3,20 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "frontends/process/live_run.h"
 #include "frontends/process/process.h"
 #include "softpc/clock.h"
-#include "softpc/frame_schedule.h"
-#include "softpc/program.h"
 
 namespace saver {
-
-namespace {
-
-void end_if_signalled() {
-  if (process::caught_signal) throw pc::ProcessExit{process::status_after_signal(process::caught_signal)};
-}
-
-}  // namespace
 
 std::optional<unsigned long> parse_window_id(const std::string& text) {
   bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -50,25 +41,14 @@ int run(const Target& target) {
   process::catch_ending_signals();
   TargetWindow window;
   window.open(target);
-  if (process::caught_signal) return process::status_after_signal(process::caught_signal);
-
-  auto take_events = [&] {
-    end_if_signalled();
+  pc::MonotonicClock clock;
+  process::LiveDisplay display;
+  display.take_events = [&](pc::Machine&) {
+    process::end_if_signalled();
     window.pump_events();
   };
-  pc::MonotonicClock clock;
-  return pc::run_frames(
-      clock, pc::FrameRange{},
-      [&](std::int64_t, pc::Machine& m) {
-        take_events();
-        window.present(m);
-      },
-      [&](pc::Machine& machine) {
-        machine.after_mode_set = [&](pc::Machine& m) {
-          take_events();
-          window.present(m);
-        };
-      });
+  display.present = [&](pc::Machine& m, std::optional<std::int64_t>) { window.present(m); };
+  return process::run_live(clock, display);
 }
 
 }  // namespace saver

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontends/process/error.h"
+#include "frontends/process/live_run.h"
 #include "frontends/process/process.h"
 #include "frontends/window/window_sdl.h"
 #include "softpc/clock.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr int closed_status = process::code(process::Exit::success);
 constexpr int stdout_fd = 1;
 
-void end_if_signalled() {
-  if (process::caught_signal) throw pc::ProcessExit{process::status_after_signal(process::caught_signal)};
-}
-
 // As DOS does: the bytes go out unchanged and a failed write is ignored. A
 // signal ends a write that waits on a full pipe, and the program with it.
 void write_stdout(const char* bytes, std::size_t count) {
@@ -32,7 +29,7 @@ void write_stdout(const char* bytes, std::size_t count) {
     ssize_t written = ::write(stdout_fd, bytes, count);
     if (written < 0) {
       if (errno != EINTR) return;
-      end_if_signalled();
+      process::end_if_signalled();
       continue;
     }
     bytes += written;
@@ -50,33 +47,26 @@ int run(const Options& options) {
     throw process::Error("cannot open a window (" + failure +
                          "); without a display, advert-export writes the frames as pictures: advert-export "
                          "--frame N -o FILE.png");
-  if (process::caught_signal) return process::status_after_signal(process::caught_signal);
-
   pc::MonotonicClock clock;
-  auto take_events = [&](pc::Machine& m) {
-    end_if_signalled();
+  process::LiveDisplay display;
+  display.take_events = [&](pc::Machine& m) {
+    process::end_if_signalled();
     if (window.pump_events(m.keyboard)) throw pc::ProcessExit{closed_status};
-    end_if_signalled();
+    process::end_if_signalled();
   };
-  // Every frame until the user ends the program, each shown at its retrace.
-  auto show = [&](std::int64_t, pc::Machine& m) {
-    take_events(m);
-    if (!window.is_visible()) return;
+  // Each frame shown at its retrace while the window can be seen.
+  display.present = [&](pc::Machine& m, std::optional<std::int64_t> frame) {
+    if (frame && !window.is_visible()) return;
     window.present(m);
-    if (options.on_presented) {
+    if (frame && options.on_presented) {
       std::int64_t retrace = m.status.last_retrace_frame();
       options.on_presented(m, FrameTiming{retrace, pc::retrace_start_time(retrace), clock.now()});
     }
   };
-  return pc::run_frames(clock, pc::FrameRange{}, show, [&](pc::Machine& machine) {
+  display.prepare = [&](pc::Machine& machine) {
     if (takes_the_text(stdout_fd)) machine.redirected_stdout = write_stdout;
-    // Keys typed while the window opened reach the buffer before the message
-    // is printed, so that a Ctrl+C there ends the program as on DOS.
-    machine.after_mode_set = [&](pc::Machine& m) {
-      take_events(m);
-      window.present(m);
-    };
-  });
+  };
+  return process::run_live(clock, display);
 }
 
 }  // namespace windowed
