@@ -19,46 +19,18 @@ import struct
 import sys
 import zlib
 
+from PIL import Image
+
 
 def read_rgb_png(path):
-    """The size and the rows (bytes R, G, B) of an 8-bit RGB, non-interlaced PNG."""
-    data = path.read_bytes()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit(f"pack.py: {path}: not a PNG")
-    at, idat, header = 8, b"", None
-    while at + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", data[at + 8:at + 8 + 13])
-        elif kind == b"IDAT":
-            idat += data[at + 8:at + 8 + length]
-        at += 12 + length
-    if header is None or header[2:5] != (8, 2, 0) or header[6] != 0:
-        sys.exit(f"pack.py: {path}: not an 8-bit RGB non-interlaced PNG")
-    width, height = header[:2]
-    raw = zlib.decompress(idat)
+    """The size and the rows (bytes R, G, B) of an 8-bit RGB PNG."""
+    with Image.open(path) as picture:
+        if picture.format != "PNG" or picture.mode != "RGB":
+            sys.exit(f"pack.py: {path}: not an 8-bit RGB PNG")
+        width, height = picture.size
+        pixels = picture.tobytes()
     stride = width * 3
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 3] if x >= 3 else 0
-            up = previous[x]
-            up_left = previous[x - 3] if x >= 3 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 0xFF
-        rows.append(line)
-        previous = line
-    return width, height, rows
+    return width, height, [pixels[y * stride:(y + 1) * stride] for y in range(height)]
 
 
 def icon_png(path, size):

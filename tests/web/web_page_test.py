@@ -13,18 +13,18 @@ import base64
 import contextlib
 import functools
 import http.server
+import io
 import json
 import os
 import pathlib
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import zlib
 
+from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -106,45 +106,11 @@ def canvas_rgb(driver):
 
 
 def png_rgb(path):
-    """Pixels of an 8-bit RGB, non-interlaced PNG (a file, or its bytes)."""
-    data = path if isinstance(path, bytes) else pathlib.Path(path).read_bytes()
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 2, 0):
-        fail(f"{path}: not an 8-bit RGB non-interlaced PNG")
-    raw = zlib.decompress(idat)
-    stride = width * 3
-    out = bytearray()
-    previous = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 3] if x >= 3 else 0
-            up = previous[x]
-            up_left = previous[x - 3] if x >= 3 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
-                line[x] = (line[x] + predictor) & 0xFF
-        out += line
-        previous = line
-    return (width, height), bytes(out)
+    """Size and pixels (bytes R, G, B) of an 8-bit RGB PNG (a file, or its bytes)."""
+    with Image.open(io.BytesIO(path) if isinstance(path, bytes) else path) as picture:
+        if picture.format != "PNG" or picture.mode != "RGB":
+            fail(f"{'the icon' if isinstance(path, bytes) else path}: not an 8-bit RGB PNG")
+        return picture.size, picture.tobytes()
 
 
 def page_url(page, query=""):
