@@ -24,8 +24,8 @@ levels='
 4 frontends/icon
 4 frontends/placement
 5 frontends/cli
-5 frontends/message_file
 5 frontends/atomic_file
+6 frontends/message_file
 6 frontends/video
 6 frontends/saver
 7 frontends/formats
