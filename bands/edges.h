@@ -15,6 +15,7 @@ namespace advert {
 // Masked in place they are the entry's byte offset in sine_table, so that a
 // lookup takes no shift.
 inline constexpr std::uint16_t entry_offset_mask = (sine_period - 1) * sizeof(std::int16_t);
+static_assert(phase_units_per_entry == sizeof(std::int16_t), "a phase masked in place is its entry's byte offset");
 inline constexpr std::uint16_t cosine_offset = sine_period / 4 * sizeof(std::int16_t);
 
 // The sine's own shift in the width formula, and the one that turns a width

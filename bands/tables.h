@@ -9,6 +9,10 @@
 namespace advert {
 
 inline constexpr int sine_period = 1024;
+// A phase picks entry (phase >> 1) mod sine_period: 2048 phase units make
+// one period.
+inline constexpr int phase_units_per_entry = 2;
+inline constexpr int phase_period = sine_period * phase_units_per_entry;
 inline constexpr int sine_entries = sine_period + sine_period / 4;  // a quarter more, for cosines
 inline constexpr int mask_entries = screen::width;                  // one per pixel column of a row
 

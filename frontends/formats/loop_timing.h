@@ -5,14 +5,17 @@
 
 #include <cstdint>
 #include <numeric>
+#include <string>
 
+#include "flow/flow.h"
 #include "softpc/input_status.h"
 
 namespace formats {
 
-// From this frame on the picture repeats exactly every loop_period frames.
-inline constexpr std::int64_t loop_first_frame = 220;
-inline constexpr std::int64_t loop_period = 2048;
+// From this frame on the picture repeats exactly every loop_period frames:
+// the core's steady state and the period of its phases.
+inline constexpr std::int64_t loop_first_frame = advert::first_steady_frame;
+inline constexpr std::int64_t loop_period = advert::frame_period;
 inline constexpr std::int64_t loop_last_frame = loop_first_frame + loop_period - 1;
 
 // What to take off frame n to reach the earliest frame that shows the same
@@ -48,6 +51,13 @@ struct ShownFrame {
 
 // The length of `refreshes` refreshes, rounded to the nearest hundredth of a second.
 std::int64_t elapsed_cs(std::int64_t refreshes);
+
+// As the help and the manual pages give them: the loop's length in seconds
+// to a hundredth ("34.17", as elapsed_cs rounds it), and the refresh rate in
+// frames a second, to a hundredth ("59.94") and as a fraction ("60000/1001").
+std::string loop_seconds_text();
+std::string frames_per_second_text();
+std::string frame_rate_text();
 
 // The frames of [first, last] to show: every frame_step-th from `first`, each
 // standing until the next, the last one also for the frames left over. The
