@@ -1,7 +1,8 @@
 # Tools that a cross build runs on the build machine, built there by the
-# build machine's own compiler: the console font generator and the message's
-# plain-text extractor. Sets ADVERT_HOST_FONT_GEN and ADVERT_HOST_MESSAGE_TEXT
-# and the target host_tools that builds them; included wherever they are used.
+# build machine's own compiler: the console font generator, the message's
+# plain-text extractor and the manual pages' facts. Sets ADVERT_HOST_FONT_GEN,
+# ADVERT_HOST_MESSAGE_TEXT and ADVERT_HOST_MANUAL_FACTS and the target
+# host_tools that builds them; included wherever they are used.
 include(ExternalProject)
 
 set(ADVERT_HOST_CXX "c++" CACHE STRING "C++ compiler of the build machine, for the tools a cross build runs")
@@ -9,6 +10,7 @@ set(ADVERT_HOST_CXX "c++" CACHE STRING "C++ compiler of the build machine, for t
 set(_host_tools_dir "${CMAKE_BINARY_DIR}/host_tools")
 set(ADVERT_HOST_FONT_GEN "${_host_tools_dir}/font_gen")
 set(ADVERT_HOST_MESSAGE_TEXT "${_host_tools_dir}/message_text")
+set(ADVERT_HOST_MANUAL_FACTS "${_host_tools_dir}/manual_facts")
 
 if(TARGET host_tools)
   return()
@@ -21,4 +23,4 @@ ExternalProject_Add(host_tools
   INSTALL_COMMAND ""
   # Its own build decides whether the tools are out of date.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS "${ADVERT_HOST_FONT_GEN}" "${ADVERT_HOST_MESSAGE_TEXT}")
+  BUILD_BYPRODUCTS "${ADVERT_HOST_FONT_GEN}" "${ADVERT_HOST_MESSAGE_TEXT}" "${ADVERT_HOST_MANUAL_FACTS}")

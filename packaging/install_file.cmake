@@ -9,9 +9,9 @@
 #   below the prefix)
 #   ADVERT_ID, the name the desktop entry and the window go by
 #   ADVERT_LOOP_FIRST_FRAME, ADVERT_LOOP_LAST_FRAME, ADVERT_LOOP_PERIOD and
-#   ADVERT_LOOP_SECONDS, the loop's facts
-#   ADVERT_FRAME_RATE ("60000/1001") and ADVERT_FRAMES_PER_SECOND ("59.94"),
-#   the display's refresh rate
+#   ADVERT_LOOP_SECONDS, the loop's facts, and ADVERT_FRAME_RATE
+#   ("60000/1001") and ADVERT_FRAMES_PER_SECOND ("59.94"), the display's
+#   refresh rate: packaging/manual_facts.cpp's output
 # It may name ADVERT_DATA_DIR (the data folder), ADVERT_PROGRAM (advert,
 # installed, see debian_layout.cmake) and, with ADVERT_HACK_DIR_NAME set,
 # ADVERT_HACK_DIR (where XScreenSaver finds it).

@@ -32,6 +32,7 @@ levels='
 7 frontends/window
 7 frontends/web
 8 frontends/export
+8 packaging
 9 tests/support
 9 tests/harness
 10 tests

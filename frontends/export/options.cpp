@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -304,24 +303,16 @@ std::string usage_text() {
           "why, one that cannot be read as FILE: and why; nothing is written then.\n"
           "From frame {loop_first} on the picture repeats every {loop_period} frames, so any frame,\n"
           "however late, is written at once.\n";
-  const std::int64_t loop_cs = formats::elapsed_cs(formats::loop_period);
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%lld.%02lld", static_cast<long long>(loop_cs / 100),
-                static_cast<long long>(loop_cs % 100));
-  char frames_per_second[32];
-  std::snprintf(frames_per_second, sizeof frames_per_second, "%.2f",
-                static_cast<double>(pc::frames_per_second_numerator) / pc::frames_per_second_denominator);
   const std::pair<std::string, std::string> facts[] = {
       {"{loop_first}", std::to_string(formats::loop_first_frame)},
       {"{loop_last}", std::to_string(formats::loop_last_frame)},
       {"{loop_period}", std::to_string(formats::loop_period)},
-      {"{loop_seconds}", seconds},
+      {"{loop_seconds}", formats::loop_seconds_text()},
       {"{largest_scale}", std::to_string(largest_scale)},
       {"{video_scale}", std::to_string(video_scale)},
       {"{format_names}", format_names()},
-      {"{frames_per_second}", frames_per_second},
-      {"{frame_rate}",
-       std::to_string(pc::frames_per_second_numerator) + "/" + std::to_string(pc::frames_per_second_denominator)},
+      {"{frames_per_second}", formats::frames_per_second_text()},
+      {"{frame_rate}", formats::frame_rate_text()},
       {"{lossless_formats}", extensions([](const Format& other) { return other.lossless != Lossless::no; }, ", ")},
   };
   for (const auto& [name, value] : facts)

@@ -9,6 +9,28 @@ std::int64_t elapsed_cs(std::int64_t refreshes) {
   return (2 * refreshes * refresh_cs_numerator + refresh_cs_denominator) / (2 * refresh_cs_denominator);
 }
 
+namespace {
+
+// "W.HH" for `hundredths` >= 0.
+std::string in_hundredths(std::int64_t hundredths) {
+  const std::string fraction = std::to_string(hundredths % 100);
+  return std::to_string(hundredths / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
+}  // namespace
+
+std::string loop_seconds_text() { return in_hundredths(elapsed_cs(loop_period)); }
+
+std::string frames_per_second_text() {
+  // Rounded to the nearest hundredth.
+  return in_hundredths((200 * pc::frames_per_second_numerator + pc::frames_per_second_denominator) /
+                       (2 * pc::frames_per_second_denominator));
+}
+
+std::string frame_rate_text() {
+  return std::to_string(pc::frames_per_second_numerator) + "/" + std::to_string(pc::frames_per_second_denominator);
+}
+
 FramePlan::FramePlan(std::int64_t first, std::int64_t last)
     : first_(first), count_(last - first + 1), shown_(std::max<std::int64_t>(1, count_ / frame_step)) {}
 
