@@ -1,8 +1,10 @@
 // Code page 437, the character set of the PC's firmware font, as Unicode.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace charset {
 
@@ -54,6 +56,56 @@ inline void append_utf8(std::string& text, char32_t c) {
     text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
     text += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+// The byte of `c` in code page 437 as the PC shows it, or -1.
+inline int cp437_byte(char32_t c) {
+  struct Entry {
+    char32_t unicode;
+    unsigned char byte;
+  };
+  static const std::array<Entry, 256> by_unicode = [] {
+    std::array<Entry, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) table[byte] = {cp437[byte], static_cast<unsigned char>(byte)};
+    std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
+    return table;
+  }();
+  const auto found = std::lower_bound(by_unicode.begin(), by_unicode.end(), c,
+                                      [](const Entry& entry, char32_t value) { return entry.unicode < value; });
+  return found != by_unicode.end() && found->unicode == c ? found->byte : -1;
+}
+
+// One UTF-8 character at the start of `bytes`: its value and length, or
+// length 0 where the bytes are not UTF-8 (overlong forms, surrogates and
+// values above U+10FFFF included).
+struct Decoded {
+  char32_t value = 0;
+  int length = 0;
+};
+inline Decoded decode_utf8(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  int length;
+  char32_t value;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return {};
+  }
+  if (bytes.size() < static_cast<std::size_t>(length)) return {};
+  for (int i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {};
+    value = value << 6 | (byte(i) & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+  return {value, length};
 }
 
 }  // namespace charset

@@ -69,56 +69,7 @@ const char* control_name(char32_t c) {
   }
 }
 
-// The code page 437 byte of each character of 20h to FFh, by Unicode value.
-struct Entry {
-  char32_t unicode;
-  unsigned char byte;
-};
-const std::array<Entry, 256> by_unicode = [] {
-  std::array<Entry, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) table[byte] = {charset::cp437[byte], static_cast<unsigned char>(byte)};
-  std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
-  return table;
-}();
-
-// The byte of `c` in code page 437, or -1.
-int cp437_byte(char32_t c) {
-  const auto found = std::lower_bound(by_unicode.begin(), by_unicode.end(), c,
-                                      [](const Entry& entry, char32_t value) { return entry.unicode < value; });
-  return found != by_unicode.end() && found->unicode == c ? found->byte : -1;
-}
-
-// Decodes one UTF-8 character at the start of `bytes`: its value and length,
-// or length 0 where the bytes are not UTF-8 (overlong forms, surrogates and
-// values above U+10FFFF included).
-struct Decoded {
-  char32_t value = 0;
-  int length = 0;
-};
-Decoded decode(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  int length;
-  char32_t value;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, least = 0x10000;
-  } else {
-    return {};
-  }
-  if (bytes.size() < static_cast<std::size_t>(length)) return {};
-  for (int i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {};
-    value = value << 6 | (byte(i) & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-  return {value, length};
-}
+using charset::cp437_byte;
 
 [[noreturn]] void refuse(const std::string& name, int line, int column, const std::string& what) {
   throw Refused(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
@@ -174,7 +125,7 @@ Message parse(std::string_view bytes, const std::string& name) {
     const int width = row == 0 ? 0 : advert::message_row_width(row);
     std::string encoded;
     for (int column = 1; !text.empty(); ++column) {
-      const Decoded c = decode(text);
+      const charset::Decoded c = charset::decode_utf8(text);
       if (c.length == 0)
         refuse(name, line, column,
                "invalid UTF-8 (byte " + hex(static_cast<unsigned char>(text[0]), 2) + "h); the text must be UTF-8");
