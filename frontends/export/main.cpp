@@ -2,6 +2,7 @@
 // the screen to a file: a still, its bit-planes, a numbered series of stills,
 // an animated GIF or WebP, a video, or the screen's text; or the whole
 // program with a board's text, for DOS or a web page.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -68,6 +69,14 @@ int run(int argc, char** argv) {
   request.numbered = options.numbered;
   request.message = message;
   request.lang = options.lang;
+  // The text file's date, for a format that records it.
+  struct stat status;
+  if (options.message && *options.message != "-" && ::stat(options.message->c_str(), &status) == 0)
+    request.message_time = status.st_mtime;
+  request.rows = options.rows;
+  request.title = options.title;
+  request.author = options.author;
+  request.group = options.group;
   request.page_source = exporter::page_source;
   request.progress = &bar;
   options.format->write(request);

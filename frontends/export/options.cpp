@@ -6,12 +6,16 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "frontends/cli/command_line.h"
 #include "frontends/formats/loop_timing.h"
+#include "frontends/formats/sauce.h"
 #include "frontends/formats/web_page.h"
 #include "frontends/message_file/message_option.h"
+#include "platform/screen.h"
 #include "softpc/input_status.h"
 
 namespace exporter {
@@ -115,7 +119,28 @@ struct Given {
   const Format* format = nullptr;  // --format's
   std::optional<std::string> message;
   std::optional<std::string> lang;
+  std::optional<int> rows;
+  std::optional<std::string> title, author, group;
 };
+
+// A SAUCE field from the command line: UTF-8 turned into code page 437,
+// printable characters alone; cut to `size` characters.
+std::string sauce_field(const char* option, const std::string& text, std::size_t size) {
+  std::string bytes;
+  for (std::string_view rest = text; !rest.empty();) {
+    const charset::Decoded c = charset::decode_utf8(rest);
+    if (c.length == 0) throw UsageError(std::string(option) + " takes UTF-8 text");
+    const int byte = charset::cp437_byte(c.value);
+    if (byte < 0x20 || byte == 0x7F) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.value));
+      throw UsageError(std::string(option) + " takes code page 437's printable characters, not " + code);
+    }
+    bytes += static_cast<char>(byte);
+    rest.remove_prefix(c.length);
+  }
+  return bytes.substr(0, size);
+}
 
 // In --help, {name} stands for a fact named in the code; see usage_text.
 constexpr cli::Row<Given> options[] = {
@@ -195,11 +220,63 @@ constexpr cli::Row<Given> options[] = {
          throw UsageError(std::string("--lang takes a language tag such as fi, en-GB or sv-FI, not '") + value + "'");
        given.lang = value;
      }},
+    {{"rows", 0, "N",
+      "with {rows_formats}, the N rows from the first with text\n"
+      "(default: all {text_rows}; boards' callers mostly see 25)",
+      false},
+     [](Given& given, const char* value) {
+       const std::string text = value;
+       if (given.rows) throw UsageError("--rows is given twice");
+       std::int64_t rows = 0;
+       if (!parse_count(text, rows) || rows < 1 || rows > screen::text_rows)
+         throw UsageError("--rows takes a whole number from 1 to " + std::to_string(screen::text_rows) + ", not '" +
+                          text + "'");
+       given.rows = static_cast<int>(rows);
+     }},
+    {{"title", 0, "TEXT",
+      "with {sauce_formats}, the SAUCE record's title, cut to {title_size}\n"
+      "characters (default: the first row with text)",
+      false},
+     [](Given& given, const char* value) {
+       if (given.title) throw UsageError("--title is given twice");
+       given.title = value;
+     }},
+    {{"author", 0, "NAME", "with {sauce_formats}, the SAUCE record's author, cut to {author_size}", false},
+     [](Given& given, const char* value) {
+       if (given.author) throw UsageError("--author is given twice");
+       given.author = value;
+     }},
+    {{"group", 0, "NAME", "with {sauce_formats}, the SAUCE record's group, cut to {group_size}", false},
+     [](Given& given, const char* value) {
+       if (given.group) throw UsageError("--group is given twice");
+       given.group = value;
+     }},
     {{"help", 'h', nullptr, "this text", true},
      [](Given& given, const char*) { given.action = ExportOptions::Action::help; }},
     {{"version", 0, nullptr, "the program's version", true},
      [](Given& given, const char*) { given.action = ExportOptions::Action::version; }},
 };
+
+// `text` with each line longer than 79 columns (where a fact made it so)
+// broken after its last comma that fits, the rest indented as the line is.
+std::string within_columns(const std::string& text) {
+  constexpr std::size_t columns = 79;
+  std::string out;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    const std::string indent(std::min(line.find_first_not_of(' '), line.size()), ' ');
+    while (line.size() > columns) {
+      const std::size_t comma = line.rfind(", ", columns - 1);
+      if (comma == std::string::npos || comma < indent.size()) break;
+      out += line.substr(0, comma + 1) + "\n";
+      line = indent + line.substr(comma + 2);
+    }
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -263,6 +340,19 @@ ExportOptions parse_options(int argc, char* const* argv) {
   if (given.lang && !format.takes_language)
     throw UsageError("--lang applies to " + extensions([](const Format& other) { return other.takes_language; }) +
                      " output alone");
+  if (given.rows && !format.takes_rows)
+    throw UsageError("--rows applies to " + extensions([](const Format& other) { return other.takes_rows; }) +
+                     " output alone");
+  for (const auto& [name, field] :
+       {std::pair{"--title", &given.title}, std::pair{"--author", &given.author}, std::pair{"--group", &given.group}})
+    if (*field && !format.takes_sauce)
+      throw UsageError(std::string(name) + " applies to " +
+                       extensions([](const Format& other) { return other.takes_sauce; }) +
+                       " output alone, for its SAUCE record");
+  chosen.rows = given.rows;
+  if (given.title) chosen.title = sauce_field("--title", *given.title, formats::sauce::title_size);
+  if (given.author) chosen.author = sauce_field("--author", *given.author, formats::sauce::author_size);
+  if (given.group) chosen.group = sauce_field("--group", *given.group, formats::sauce::group_size);
 
   chosen.first = given.first;
   chosen.last = given.last;
@@ -278,6 +368,8 @@ std::string usage_text() {
   std::string text =
       "usage: advert-export (--frame N | --frames A-B | --loop) [--scale K]\n"
       "                     [--lossless] [--format FMT] [--message FILE] -o FILE\n"
+      "       advert-export [--message FILE] --frame N [--rows N] [--title TEXT]\n"
+      "                     [--author NAME] [--group NAME] -o FILE.ans\n"
       "       advert-export [--message FILE] -o FILE.txt\n"
       "       advert-export [--message FILE] -o FILE.com\n"
       "       advert-export [--message FILE] [--lang TAG] -o FILE.html\n"
@@ -313,11 +405,17 @@ std::string usage_text() {
       {"{format_names}", format_names()},
       {"{frames_per_second}", formats::frames_per_second_text()},
       {"{frame_rate}", formats::frame_rate_text()},
+      {"{rows_formats}", extensions([](const Format& other) { return other.takes_rows; })},
+      {"{sauce_formats}", extensions([](const Format& other) { return other.takes_sauce; })},
+      {"{text_rows}", std::to_string(screen::text_rows)},
+      {"{title_size}", std::to_string(formats::sauce::title_size)},
+      {"{author_size}", std::to_string(formats::sauce::author_size)},
+      {"{group_size}", std::to_string(formats::sauce::group_size)},
       {"{lossless_formats}", extensions([](const Format& other) { return other.lossless != Lossless::no; }, ", ")},
   };
   for (const auto& [name, value] : facts)
     for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
-  return text;
+  return within_columns(text);
 }
 
 }  // namespace exporter

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -60,6 +61,16 @@ struct Request {
   NumberedName numbered;            // the output's name, for a numbered format
   message_file::Message message{};  // the text the program shows
   std::optional<std::string> lang;  // the text's language tag, for a format that takes one
+  // When the --message file was last changed; none for the stock text or
+  // standard input.
+  std::optional<std::time_t> message_time;
+  // For a format that takes rows: how many from the first with text (all
+  // without).
+  std::optional<int> rows;
+  // For a format with a SAUCE record: its title (without it, the first row
+  // with text), author and group, in code page 437.
+  std::optional<std::string> title;
+  std::string author, group;
   // Where the web page to fill in lies: the program knows where it was
   // built or installed.
   std::function<std::string()> page_source;
@@ -81,6 +92,8 @@ struct Format {
   bool numbered = false;                // one file a frame, named as NumberedName says
   bool text = false;                    // text, which a terminal may show
   bool takes_language = false;          // --lang applies
+  bool takes_rows = false;              // --rows applies
+  bool takes_sauce = false;             // --title, --author and --group apply
   const char* no_frame = nullptr;       // with Frames::none: why it takes no frame
   const char* lossless_kind = nullptr;  // with Lossless::required: what it is, "FFV1 without loss"
 };

@@ -16,6 +16,8 @@ extern const Format mkv_format;
 extern const Format y4m_format;
 extern const Format planes_format;
 extern const Format text_format;
+extern const Format ans_format;
+extern const Format utf8ans_format;
 extern const Format dos_program_format;
 extern const Format web_page_format;
 
@@ -32,6 +34,8 @@ constexpr const Format* table[] = {
     &y4m_format,          //
     &planes_format,       //
     &text_format,         //
+    &ans_format,          //
+    &utf8ans_format,      //
     &dos_program_format,  //
     &web_page_format,     //
 };
