@@ -253,6 +253,22 @@ TEST(AnsiArtExport, AnsiloveDrawsABoardsBoxesAndShadesAsTheScreenShowsThem) {
   expect_ansilove_draws_the_screen(Art(ADVERT_BOARD_TEXT), 1000);
 }
 
+// The README's picture of the .ans is what ansilove draws of frame 300's.
+TEST(AnsiArtExport, TheReadmesPictureIsTheStockAnsAsAnsiloveDrawsIt) {
+  if (!installed("ansilove")) GTEST_SKIP() << "ansilove is not installed (Debian package ansilove)";
+  const Art art;
+  ASSERT_EQ(art.run({"--frame", "300", "-o", art.path("advert.ans").string()}).status, 0);
+  ASSERT_EQ(
+      command_run::run({"ansilove", "-q", "-S", "-o", art.path("advert.png").string(), art.path("advert.ans").string()},
+                       art.dir.path)
+          .status,
+      0);
+  EXPECT_EQ(png_reading::read(art.path("advert.png").string()).pixels,
+            png_reading::read(std::string(ADVERT_SOURCE_DIR) + "/docs/advert-ans.png").pixels)
+      << "docs/advert-ans.png is out of date: advert-export --frame 300 -o advert.ans && "
+         "ansilove -S -o docs/advert-ans.png advert.ans";
+}
+
 // A cell without text that a band's edge crosses is drawn in a half block:
 // here, where the band covers one half of a cell and not the other.
 TEST(AnsiArtExport, HalfBlocksDrawTheBandsEdgeInCellsWithoutText) {
