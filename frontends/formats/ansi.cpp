@@ -43,6 +43,7 @@ std::string first_text_row(const pc::Machine& machine, const ansi_art::Picture& 
   std::string text(cells, cells + screen::text_columns);
   std::replace(text.begin(), text.end(), '\0', ' ');
   const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
