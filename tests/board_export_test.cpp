@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dressing/message.h"
 #include "frontends/formats/png_reading.h"
 #include "frontends/message_file/message_file.h"
 #include "platform/screen.h"
@@ -122,6 +123,34 @@ TEST_F(BoardExport, Videos) {
     const video_reading::Video video = video_reading::read(path(name), {1}, matrix);
     EXPECT_GE(video_reading::psnr(video.picture(1), upscaled(expected[1], 640, 2)), least_psnr_db) << name;
   }
+}
+
+TEST_F(BoardExport, ReadsAnOldBoardsCodePage437File) {
+  // The same rows as an old board keeps them: code page 437 bytes (the
+  // message's own), CR LF, and a SAUCE record after the end-of-file mark.
+  std::string old = "\r\n";
+  for (int row = 1; row <= advert::message_last_row; ++row)
+    old.append(message.data() + advert::message_row_start(row), advert::message_row_width(row)) += "\r\n";
+  old += "\x1ASAUCE00" + std::string(121, '\xC4');
+  const std::string old_path = path("OLD.ANS");
+  std::ofstream(old_path, std::ios::binary) << old;
+  const auto expected = screens({300});
+  for (const char* spelling : {"cp437", "CP437", "ibm437"}) {
+    const command_run::Outcome outcome = run_export(
+        {"--message", old_path, "--message-encoding", spelling, "--frame", "300", "-o", path("old.png")}, scratch.path);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(png_reading::read(path("old.png")).pixels, expected[0]) << spelling;
+  }
+  ASSERT_EQ(
+      run_export({"--message=" + old_path, "--message-encoding=cp437", "-o", path("old.txt")}, scratch.path).status, 0);
+  exported({"-o", path("new.txt")});
+  EXPECT_EQ(command_run::slurp(path("old.txt")), command_run::slurp(path("new.txt")));
+  // Read as UTF-8, which it is not, the file is refused.
+  const command_run::Outcome as_utf8 =
+      run_export({"--message", old_path, "--frame", "300", "-o", path("refused.png")}, scratch.path);
+  EXPECT_EQ(as_utf8.status, 1);
+  EXPECT_NE(as_utf8.err.find("invalid UTF-8"), std::string::npos) << as_utf8.err;
+  EXPECT_FALSE(fs::exists(path("refused.png")));
 }
 
 TEST_F(BoardExport, PlanesHoldTheTextOverTheStockBands) {

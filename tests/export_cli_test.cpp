@@ -359,6 +359,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--frame", "3", "-o", "@X.MP4"}, "--frames A-B or --loop"},
         UsageCase{{"--frame", "3", "-o", "@x.jpg"},
                   "use .png, .gif, .webp, .mp4, .webm, .mkv, .y4m, .planes, .txt, .ans, .utf8ans, .com or .html"},
+        UsageCase{{"--frame", "3", "--message-encoding", "latin1", "-o", "@x.png"},
+                  "--message-encoding takes utf-8 or cp437, not 'latin1'"},
+        UsageCase{{"--frame", "3", "--message-encoding", "cp437", "--message-encoding=utf-8", "-o", "@x.png"},
+                  "--message-encoding is given twice"},
+        UsageCase{{"--frame", "3", "--message-encoding", "cp437", "-o", "@x.png"},
+                  "--message-encoding needs --message FILE"},
         UsageCase{{"--frame", "3", "-o", "@x.png", "stray"}, "unknown argument 'stray'"},
         // --format, and standard output, which only it can name a format for.
         UsageCase{{"--frame", "3", "-o", "-"}, "add --format FMT"},

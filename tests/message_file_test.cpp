@@ -41,6 +41,12 @@ const Char box_tl{"\u2554", 0xC9}, box_h{"\u2550", 0xCD}, box_tr{"\u2557", 0xBB}
     half{"\u00BD", 0xAB}, quarter{"\u00BC", 0xAC}, plus_minus{"\u00B1", 0xF1}, degree{"\u00B0", 0xF8},
     pound{"\u00A3", 0x9C}, inf{"\u221E", 0xEC}, nbsp{"\u00A0", 0xFF};
 
+std::string repeated_text(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
 // A text row as characters; plain ASCII stands for itself.
 struct Row {
   std::vector<Char> chars;
@@ -152,6 +158,97 @@ TEST(MessageFile, LineEndsAndByteOrderMarkDoNotCount) {
   const std::string bom = "\xEF\xBB\xBF";
   for (const std::string& variant : {crlf, bom + lf, bom + crlf, lf.substr(0, lf.size() - 1)})
     EXPECT_EQ(message_file::parse(variant, "variant.txt"), expected) << variant.substr(0, 8);
+}
+
+// The same board written by an old board's editor: each character its code
+// page 437 byte, as the chart above gives it.
+std::string cp437_file_of(const std::vector<Row>& rows, const std::string& line_end = "\n") {
+  std::string file = line_end;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    for (const Char& c : rows[r].chars) file += static_cast<char>(c.byte);
+    file += line_end;
+  }
+  return file;
+}
+
+// A SAUCE record as an editor appends it: the end-of-file mark, then 128
+// bytes that start with "SAUCE00" and hold bytes of every kind.
+std::string sauce_record() {
+  std::string record =
+      "\x1A"
+      "SAUCE00"
+      "Punainen Kaista";
+  while (record.size() < 1 + 128) record += static_cast<char>(record.size() * 37);
+  return record;
+}
+
+TEST(MessageFile, ReadsCodePage437ByteForByte) {
+  const Message expected = message_file::parse(file_of(board()), "utf8.txt");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string lf = cp437_file_of(board()), crlf = cp437_file_of(board(), "\r\n");
+  const Case cases[] = {
+      {"LF", lf},
+      {"CR LF", crlf},
+      {"an end-of-file mark", lf + "\x1A"},
+      {"a SAUCE record", crlf + sauce_record()},
+      {"a SAUCE record with its comment block", lf +
+                                                    "\x1A"
+                                                    "COMNT" +
+                                                    std::string(64, '\xB0') + sauce_record().substr(1)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(message_file::parse(c.bytes, "old.ans", message_file::Encoding::cp437), expected) << c.what;
+}
+
+TEST(MessageFile, CodePage437StopsAtTheEndOfFileMark) {
+  const Message message =
+      message_file::parse("\n Hei\x1A$\x07\xFF\n\n" + std::string(200, 'x'), "old.txt", message_file::Encoding::cp437);
+  EXPECT_EQ(message_file::rows(message)[1], " Hei");
+  EXPECT_EQ(message_file::rows(message)[2], "");
+}
+
+TEST(MessageFile, CodePage437IsRefusedWithTheSameWords) {
+  // Each bad file's code page 437 twin is refused at the same place, for the
+  // same reason: a control byte is the control character it is.
+  struct Case {
+    std::string cp437, utf8;
+  };
+  const Case cases[] = {
+      {"\n Price 5$ a month\n", "\n Price 5$ a month\n"},
+      {"\n a\tb\n", "\n a\tb\n"},
+      {"\n \x1B[31mred\n", "\n \x1B[31mred\n"},
+      {"\n a\x7F\n", "\n a\x7F\n"},
+      {"\n a\rb\n", "\n a\rb\n"},
+      {"Toverit!\n", "Toverit!\n"},
+      {"\n" + std::string(81, '\x84'), "\n" + repeated_text("\u00E4", 81)},
+      {std::string(29, '\n') + std::string(66, '\xDB'), std::string(29, '\n') + repeated_text("\u2588", 66)},
+      {std::string(31, '\n'), std::string(31, '\n')},
+  };
+  const auto refusal = [](const std::string& bytes, message_file::Encoding encoding) -> std::string {
+    try {
+      message_file::parse(bytes, "board.txt", encoding);
+    } catch (const message_file::Refused& refused) {
+      return refused.what();
+    }
+    return "(read)";
+  };
+  for (const Case& c : cases) {
+    const std::string what = refusal(c.cp437, message_file::Encoding::cp437);
+    EXPECT_NE(what, "(read)") << c.utf8;
+    EXPECT_EQ(what, refusal(c.utf8, message_file::Encoding::utf8));
+  }
+}
+
+TEST(MessageFile, TellsUtf8FromCodePage437) {
+  using message_file::Encoding;
+  EXPECT_EQ(message_file::likely_encoding(file_of(board())), Encoding::utf8);
+  EXPECT_EQ(message_file::likely_encoding(""), Encoding::utf8);
+  EXPECT_EQ(message_file::likely_encoding("\n plain ASCII\n"), Encoding::utf8);
+  EXPECT_EQ(message_file::likely_encoding(cp437_file_of(board())), Encoding::cp437);
+  EXPECT_EQ(message_file::likely_encoding("\n Ty\xF6t\xE4\n"), Encoding::cp437);
 }
 
 TEST(MessageFile, LaysOutShortLinesAndFewerRows) {

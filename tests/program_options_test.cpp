@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"-window-id", "1", "-root"},
                       std::vector<std::string>{"--window-id=1", "--window-id=2"},
                       std::vector<std::string>{"--root", "--root"}, std::vector<std::string>{"--root", "x"},
-                      std::vector<std::string>{"--root=1"}));
+                      std::vector<std::string>{"--root=1"},
+                      // The text file's encoding: one a file, of those there are.
+                      std::vector<std::string>{"--message-encoding", "latin1", "--message", "x.txt"},
+                      std::vector<std::string>{"--message-encoding", "cp437"},
+                      std::vector<std::string>{"-message-encoding=utf-8", "-message-encoding=utf-8"}));
 
 }  // namespace

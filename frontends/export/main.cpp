@@ -16,7 +16,7 @@
 #include "frontends/export/page_source.h"
 #include "frontends/export/progress.h"
 #include "frontends/formats/format.h"
-#include "frontends/message_file/message_file.h"
+#include "frontends/message_file/message_option.h"
 #include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/version/version.h"
@@ -52,12 +52,8 @@ int run(int argc, char** argv) {
   // Pictures and video are no text for a terminal to show.
   if (options.output == atomic_file::AtomicFile::standard_output && !options.format->text && isatty(STDOUT_FILENO))
     throw process::Error("standard output is a terminal: send it to a file or a pipe", process::Exit::usage);
-  message_file::Message message = message_file::stock();
-  if (options.message) {
-    const std::optional<message_file::Message> loaded = message_file::load(*options.message);
-    if (!loaded) return process::code(process::Exit::failure);
-    message = *loaded;
-  }
+  message_file::Message message;
+  if (!message_file::load_given(options, message)) return process::code(process::Exit::failure);
 
   Bar bar;
   formats::Request request;

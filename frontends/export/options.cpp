@@ -118,6 +118,7 @@ struct Given {
   std::optional<std::string> output;
   const Format* format = nullptr;  // --format's
   std::optional<std::string> message;
+  std::optional<message_file::Encoding> message_encoding;
   std::optional<std::string> lang;
   std::optional<int> rows;
   std::optional<std::string> title, author, group;
@@ -209,6 +210,7 @@ constexpr cli::Row<Given> options[] = {
        given.output = value;
      }},
     message_file::option_row<Given>,
+    message_file::encoding_row<Given>,
     {{"lang", 0, "TAG",
       "with .html, the text's language for screen readers, a\n"
       "language tag such as fi or en-GB (default: fi for the\n"
@@ -360,6 +362,7 @@ ExportOptions parse_options(int argc, char* const* argv) {
   chosen.scale = given.scale.value_or(format.frames == Frames::range ? video_scale : 1);
   chosen.lossless = given.lossless;
   chosen.message = given.message;
+  chosen.message_encoding = given.message_encoding;
   chosen.lang = given.lang;
   return chosen;
 }

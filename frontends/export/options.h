@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontends/formats/format.h"
+#include "frontends/message_file/message_file.h"
 
 namespace exporter {
 
@@ -20,11 +21,12 @@ struct ExportOptions {
   bool lossless = false;
   std::string output;                  // "-": standard output
   std::optional<std::string> message;  // a board's own text file; "-" is standard input
-  std::optional<std::string> lang;     // the text's language tag, for a format that takes one
-  formats::NumberedName numbered;      // the output's name, for a numbered format
-  std::optional<int> rows;             // for a format that takes rows
-  std::optional<std::string> title;    // for a format with a SAUCE record, in code page 437
-  std::string author, group;           // the same
+  std::optional<message_file::Encoding> message_encoding;
+  std::optional<std::string> lang;   // the text's language tag, for a format that takes one
+  formats::NumberedName numbered;    // the output's name, for a numbered format
+  std::optional<int> rows;           // for a format that takes rows
+  std::optional<std::string> title;  // for a format with a SAUCE record, in code page 437
+  std::string author, group;         // the same
 };
 
 // Reads advert-export's command line: the options, checked against each

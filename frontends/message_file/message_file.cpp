@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "charset/cp437.h"
+#include "frontends/message_file/message_option.h"
 #include "frontends/message_file/screen_rows.h"
 #include "platform/screen.h"
 #include "softpc/program.h"
@@ -28,6 +29,10 @@ constexpr int last_line = line_of(last_row);
 // at most 3 bytes of UTF-8, and trailing spaces that would need an editor
 // gone wrong to reach this.
 constexpr std::size_t longest_file = std::size_t{1} << 20;
+
+// DOS's end-of-file mark, Ctrl+Z: old text files end with it, and a SAUCE
+// record describing the file may follow it.
+constexpr char end_of_file = '\x1A';
 
 constexpr const char* allowed_characters =
     "the text takes code page 437's characters 20h to FFh (letters, accents, Greek, box drawing, shades, blocks) "
@@ -92,7 +97,33 @@ std::string fault(char32_t c) {
   return {};
 }
 
+// A code page 437 text as UTF-8, up to its end-of-file mark: each byte one
+// character, so that lines and columns stay where they were. The control
+// bytes stay the control characters they are in a text file, and are
+// refused as such.
+std::string utf8_of_cp437(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(end_of_file));
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F)
+      text += c;
+    else
+      charset::append_utf8(text, charset::cp437[byte]);
+  }
+  return text;
+}
+
 }  // namespace
+
+Encoding likely_encoding(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const charset::Decoded c = charset::decode_utf8(bytes);
+    if (c.length == 0) return Encoding::cp437;
+    bytes.remove_prefix(static_cast<std::size_t>(c.length));
+  }
+  return Encoding::utf8;
+}
 
 Message stock() {
   Message message;
@@ -101,7 +132,8 @@ Message stock() {
   return message;
 }
 
-Message parse(std::string_view bytes, const std::string& name) {
+Message parse(std::string_view bytes, const std::string& name, Encoding encoding) {
+  if (encoding == Encoding::cp437) return parse(utf8_of_cp437(bytes), name, Encoding::utf8);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
 
   // The rows in code page 437, filled up with spaces.
@@ -161,7 +193,7 @@ Message parse(std::string_view bytes, const std::string& name) {
   return message;
 }
 
-Message read(const std::string& path) {
+Message read(const std::string& path, Encoding encoding) {
   const bool standard_input = path == "-";
   const std::string name = standard_input ? standard_input_name : path;
   const auto cannot = [&](int error) -> Message {
@@ -194,18 +226,26 @@ Message read(const std::string& path) {
                     std::to_string(last_line) + " lines of at most " + std::to_string(screen::text_columns) +
                     " characters");
   }
-  return parse(bytes, name);
+  return parse(bytes, name, encoding);
 }
 
-std::optional<Message> load(const std::string& path) {
+std::optional<Message> load(const std::string& path, Encoding encoding) {
   try {
-    const Message message = read(path);
+    const Message message = read(path, encoding);
     pc::load_message(message);
     return message;
   } catch (const Refused& refused) {
     std::fprintf(stderr, "%s\n", refused.what());
     return std::nullopt;
   }
+}
+
+std::optional<Encoding> encoding_named(std::string_view name) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "utf-8" || lower == "utf8") return Encoding::utf8;
+  if (lower == "cp437" || lower == "ibm437" || lower == "437") return Encoding::cp437;
+  return std::nullopt;
 }
 
 std::vector<std::string> rows(const Message& message) { return screen_rows(message.data()); }

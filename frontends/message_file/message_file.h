@@ -9,6 +9,10 @@
 // line and a UTF-8 byte order mark is skipped. Every character must be one
 // of code page 437's 20h to FFh as the PC shows them, except "$", which
 // would end the display string there, and 7Fh, DEL.
+//
+// A file written on an old board may be in code page 437 instead: each byte
+// is then one character, and an end-of-file mark (1Ah) ends the text, so
+// that a SAUCE record after it is not read.
 #pragma once
 
 #include <array>
@@ -35,15 +39,22 @@ struct Refused : process::Error {
   using process::Error::Error;
 };
 
+// How the file's bytes stand for characters.
+enum class Encoding { utf8, cp437 };
+
+// UTF-8 where the bytes are all UTF-8, as a text file of today is; code page
+// 437 otherwise, as an old board's is.
+Encoding likely_encoding(std::string_view bytes);
+
 // The name the refusals give standard input.
 inline constexpr const char* standard_input_name = "(standard input)";
 
 // Reads and lays out the text file at `path` ("-" = standard input); throws
 // Refused.
-Message read(const std::string& path);
+Message read(const std::string& path, Encoding encoding = Encoding::utf8);
 
 // The same for bytes already read; `name` is what the refusals call the file.
-Message parse(std::string_view bytes, const std::string& name);
+Message parse(std::string_view bytes, const std::string& name, Encoding encoding = Encoding::utf8);
 
 // The screen's rows 0-29 of a laid-out message as UTF-8 lines (no trailing
 // spaces), as advert-export -o FILE.txt writes them.
@@ -53,6 +64,6 @@ std::vector<std::string> rows(const Message& message);
 // for every run after it (pc::load_message) and returns it. Refused, it
 // prints the refusal on standard error, as the programs report it, and
 // returns nothing.
-std::optional<Message> load(const std::string& path);
+std::optional<Message> load(const std::string& path, Encoding encoding = Encoding::utf8);
 
 }  // namespace message_file

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frontends/cli/command_line.h"
-#include "frontends/message_file/message_file.h"
+#include "frontends/message_file/message_option.h"
 #include "frontends/process/error.h"
 #include "frontends/process/process.h"
 #include "frontends/saver/saver_run.h"
@@ -42,7 +42,8 @@ int run(int argc, char** argv) {
                                                                              : process::code(process::Exit::failure);
   }
   if (line.action == windowed::CommandLine::Action::version) return version::print("advert");
-  if (line.message && !message_file::load(*line.message)) return process::code(process::Exit::failure);
+  if (message_file::Message message; !message_file::load_given(line, message))
+    return process::code(process::Exit::failure);
   saver::TargetChoice choice = saver::choose_target(line.root, line.window_id);
   if (!choice.error.empty()) throw process::Error(choice.error, process::Exit::usage);
   if (choice.target) return saver::run(*choice.target);

@@ -11,6 +11,7 @@ constexpr cli::Row<CommandLine> options[] = {
     {{"fullscreen", 0, nullptr, "start in full screen", false},
      [](CommandLine& line, const char*) { line.full_screen = true; }},
     message_file::option_row<CommandLine>,
+    message_file::encoding_row<CommandLine>,
     {{"root", 0, nullptr, "draw on the root window (or XSCREENSAVER_WINDOW's), as a screen saver", false},
      [](CommandLine& line, const char*) {
        if (line.root || line.window_id) throw cli::UsageError("--root and --window-id name one window between them");

@@ -2,15 +2,13 @@
 // and is drawn, nearest-neighbour, into the renderer's output once per
 // refresh. Where rendering would run on the processor anyway (no GPU), there
 // is no renderer: the picture is drawn straight into the window surface, only
-// where it changed, and only the parts that changed are sent to the window
-// system, which costs a fraction of copying it through a texture.
+// where it changed, which costs a fraction of copying it through a texture.
 #include "frontends/window/window_sdl.h"
 
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "frontends/placement/placement.h"
 #include "frontends/window/held_keys.h"
@@ -91,7 +89,6 @@ struct Window::Impl {
   SDL_Surface* drawn_surface = nullptr;
   int drawn_width = 0, drawn_height = 0;
   SDL_Surface* staging = nullptr;
-  std::vector<SDL_Rect> changed;
 
   ~Impl() {
     if (staging) SDL_FreeSurface(staging);
@@ -116,8 +113,8 @@ struct Window::Impl {
     if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);
   }
 
-  // The icon that window lists and task bars show: the frame of the
-  // installed icons (window_icon.h, made at build time), as they show it.
+  // The icon that window lists and task bars show: frame 300 of the
+  // advertisement, as the installed icons show it.
   void set_icon() const {
     // SDL copies the pixels; the surface only lends them.
     SDL_Surface* surface =
@@ -176,10 +173,8 @@ struct Window::Impl {
       return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    // A new or resized surface holds nothing of the last picture, and an
-    // exposed window shows nothing of it: all of it goes again.
-    bool whole = surface != drawn_surface || surface->w != drawn_width || surface->h != drawn_height;
-    if (whole) {
+    // A new or resized surface holds nothing of the last picture.
+    if (surface != drawn_surface || surface->w != drawn_width || surface->h != drawn_height) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       picture.forget();
       drawn_surface = surface;
@@ -187,18 +182,9 @@ struct Window::Impl {
       drawn_height = surface->h;
     }
     auto* top = static_cast<unsigned char*>(surface->pixels) + static_cast<std::ptrdiff_t>(rect.y) * surface->pitch;
-    const std::vector<pc::PictureArea>& parts =
-        picture.draw(machine, {reinterpret_cast<std::uint32_t*>(top) + rect.x, surface->pitch / pixel_bytes, scale});
+    picture.draw(machine, {reinterpret_cast<std::uint32_t*>(top) + rect.x, surface->pitch / pixel_bytes, scale});
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (whole) {
-      SDL_UpdateWindowSurface(window);
-      return;
-    }
-    // Only the parts that changed go to the window system.
-    changed.clear();
-    for (const pc::PictureArea& part : parts)
-      changed.push_back({rect.x + part.x * scale, rect.y + part.y * scale, part.width * scale, part.height * scale});
-    if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
+    SDL_UpdateWindowSurface(window);
   }
 
   // A window smaller than the picture, or pixels of another layout: SDL

@@ -1,7 +1,7 @@
-// Feeds a board's text file reader arbitrary bytes: it either lays them out
-// into a message the display-string call can print as it stands (which reads
-// back as the same rows), or refuses them at a line and column; it never
-// crashes.
+// Feeds a board's text file reader arbitrary bytes, read as UTF-8 and as
+// code page 437: it either lays them out into a message the display-string
+// call can print as it stands (which reads back as the same rows), or
+// refuses them at a line and column; it never crashes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,10 +56,13 @@ void check_refusal(const std::string& what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  try {
-    check_layout(message_file::parse(bytes, name));
-  } catch (const message_file::Refused& refused) {
-    check_refusal(refused.what());
+  for (const message_file::Encoding encoding : {message_file::Encoding::utf8, message_file::Encoding::cp437}) {
+    try {
+      check_layout(message_file::parse(bytes, name, encoding));
+    } catch (const message_file::Refused& refused) {
+      check_refusal(refused.what());
+    }
   }
+  message_file::likely_encoding(bytes);
   return 0;
 }
