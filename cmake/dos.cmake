@@ -14,9 +14,6 @@ include(ExternalProject)
 
 option(ADVERT_BUILD_DOS "Build ADVERT.COM (needs a g++ that generates 16-bit code: Debian's g++-multilib)" ON)
 
-# The largest ADVERT.COM the build accepts, in bytes.
-set(ADVERT_DOS_SIZE_LIMIT 7168)
-
 set(advert_dos_dir "${PROJECT_BINARY_DIR}/dos")
 set(advert_com "${PROJECT_BINARY_DIR}/ADVERT.COM")
 set(advert_com_elf "${advert_dos_dir}/advert_com.elf")

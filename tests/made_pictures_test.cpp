@@ -11,14 +11,15 @@
 
 namespace {
 
-constexpr std::int64_t icon_frame = 300;
+// The frame that the pictures show (the build's advert_picture_frame).
+constexpr std::int64_t icon_frame = ADVERT_PICTURE_FRAME;
 
-TEST(ReadmePicture, IsTheScreenAfterFrame300) {
+TEST(ReadmePicture, IsTheScreenAfterThePicturesFrame) {
   png_reading::Image picture = png_reading::read(std::string(ADVERT_SOURCE_DIR) + "/docs/advert.png");
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);
-  EXPECT_TRUE(picture.pixels == export_run::stills({300})[0])
-      << "docs/advert.png is out of date: advert-export --frame 300 -o docs/advert.png";
+  EXPECT_TRUE(picture.pixels == export_run::stills({icon_frame})[0])
+      << "docs/advert.png is out of date: advert-export --frame " << icon_frame << " -o docs/advert.png";
 }
 
 // Icons whose side divides the 960-pixel square of the frame at scale 2:

@@ -5,7 +5,9 @@ The template's markers are replaced: @MESSAGE@ by the message's text
 (HTML-escaped), @ICON@ by a data: URL of the page's icon (the centred square
 of --picture, an 8-bit RGB PNG, averaged down to --icon-size pixels a side),
 @SCRIPT@ by the page's script followed by the compiler's glue code, @WASM@
-(inside the script) by the WebAssembly module, gzipped and base64-encoded.
+(inside the script) by the WebAssembly module, gzipped and base64-encoded,
+and @STILL_FRAME@ (inside the script) by --still-frame, the frame of the
+picture.
 Fails when the result is larger than --limit bytes.
 The element that takes a board's message bytes stays empty: the stock page
 runs the module's own message.
@@ -67,14 +69,18 @@ def main():
     parser.add_argument("--output", required=True, type=pathlib.Path, action="append",
                         help="where to write the page; given again, another copy")
     parser.add_argument("--icon-size", type=int, required=True)
+    parser.add_argument("--still-frame", type=int, required=True,
+                        help="the frame that --picture shows, and the page's still picture")
     parser.add_argument("--limit", type=int, required=True)
     args = parser.parse_args()
 
     wasm = gzip.compress(args.wasm.read_bytes(), compresslevel=9, mtime=0)
     script = args.script.read_text(encoding="utf-8")
-    if script.count("@WASM@") != 1:
-        sys.exit("pack.py: the page's script must hold @WASM@ once")
+    for marker in ("@WASM@", "@STILL_FRAME@"):
+        if script.count(marker) != 1:
+            sys.exit(f"pack.py: the page's script must hold {marker} once")
     script = script.replace("@WASM@", base64.b64encode(wasm).decode("ascii"))
+    script = script.replace("@STILL_FRAME@", str(args.still_frame))
     script += "\n" + args.glue.read_text(encoding="utf-8")
     if "</script" in script.lower():
         sys.exit("pack.py: the script would end its own element")

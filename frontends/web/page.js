@@ -12,8 +12,9 @@ var Module = (() => {
   // After a pause longer than this (a machine that was asleep, say) the
   // animation goes on from where it stood rather than catching up.
   const longest_catch_up_ms = 1000;
-  // The still picture for reduced motion: the bands in their steady shapes.
-  const still_frame = 300;
+  // The still picture for reduced motion, the bands in their steady shapes:
+  // the frame of the page's icon (pack.py fills it in).
+  const still_frame = @STILL_FRAME@;
   // How long the hint stands over the picture once the animation starts.
   const hint_ms = 4000;
   const hint = document.getElementById('hint');

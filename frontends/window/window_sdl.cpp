@@ -113,8 +113,8 @@ struct Window::Impl {
     if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);
   }
 
-  // The icon that window lists and task bars show: frame 300 of the
-  // advertisement, as the installed icons show it.
+  // The icon that window lists and task bars show: the frame of the
+  // installed icons (window_icon.h, made at build time), as they show it.
   void set_icon() const {
     // SDL copies the pixels; the surface only lends them.
     SDL_Surface* surface =

@@ -2,7 +2,7 @@
 """advert.html in headless Chromium, one case a run.
 
 usage: web_page_test.py CASE --page advert.html --export advert-export --message-bytes message_bytes
-                         [--board-text BOARD.txt]
+                         --picture-frame N [--board-text BOARD.txt]
 
 Cases: frames, live-timing, keys, requests, text, hidden, tap, layout, board (the page that
 advert-export writes with the board's text of BOARD.txt), reduced-motion, hint, unsupported,
@@ -485,7 +485,8 @@ def case_reduced_motion(args):
                 const r = b.getBoundingClientRect();
                 return {seen: !b.hidden && r.width > 1 && r.height > 1, focused: document.activeElement === b,
                         text: b.textContent};"""
-    still = export_rgb(args, 300)
+    still_frame = args.picture_frame
+    still = export_rgb(args, still_frame)
 
     def tab_and_enter(driver):
         ActionChains(driver).send_keys(Keys.TAB).perform()
@@ -504,13 +505,13 @@ def case_reduced_motion(args):
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_ANIMATION_FRAMES})
         for ask, act in asks:
             driver.get(page_url(args.page))
-            wait_for(driver, frame + " === '300'", "the still picture")
+            wait_for(driver, frame + f" === '{still_frame}'", "the still picture")
             time.sleep(1.5)
-            check(driver.execute_script(frame) == "300" and driver.execute_script(state) == "",
-                  "with reduced motion asked for, the picture stands at frame 300")
+            check(driver.execute_script(frame) == str(still_frame) and driver.execute_script(state) == "",
+                  f"with reduced motion asked for, the picture stands at frame {still_frame}")
             samples = driver.execute_script("return window.__advert_samples")
-            check(all(f == 300 for _, f in samples), f"no frame advanced ({len(samples)} animation frames seen)")
-            check(canvas_rgb(driver) == still, "the still picture is advert-export's frame 300")
+            check(all(f == still_frame for _, f in samples), f"no frame advanced ({len(samples)} animation frames seen)")
+            check(canvas_rgb(driver) == still, f"the still picture is advert-export's frame {still_frame}")
             shown = driver.execute_script(button)
             check(shown["seen"] and shown["text"] == page_text(driver, "start"), "a start button is in view")
             hint = driver.execute_script(HINT)
@@ -518,7 +519,7 @@ def case_reduced_motion(args):
                   f"the hint says how to start it, in Finnish ({hint['text']})")
             act(driver)
             number = "return Number(document.getElementById('screen').dataset.frame)"
-            wait_for(driver, number + " < 300", f"the animation after {ask}", timeout=5)
+            wait_for(driver, number + f" < {still_frame}", f"the animation after {ask}", timeout=5)
             wait_for(driver, number + " >= 30", f"frames after {ask}")
             check(not driver.execute_script(button)["seen"], f"{ask} starts the animation; the button is gone")
 
@@ -584,7 +585,7 @@ def case_icon(args):
     (width, height), icon = png_rgb(base64.b64decode(href[len(prefix):]))
     check(width == height and HEIGHT % width == 0, f"it is square, a whole fraction of 480 ({width}x{height})")
     # The centred square of the picture, each icon pixel the mean of what it covers.
-    picture, cell, left = export_rgb(args, 300), HEIGHT // width, (WIDTH - HEIGHT) // 2
+    picture, cell, left = export_rgb(args, args.picture_frame), HEIGHT // width, (WIDTH - HEIGHT) // 2
     worst = 0
     for y in range(width):
         for x in range(width):
@@ -592,7 +593,7 @@ def case_icon(args):
                 total = sum(picture[(row * WIDTH + left + x * cell + column) * 3 + c]
                             for row in range(y * cell, (y + 1) * cell) for column in range(cell))
                 worst = max(worst, abs(icon[(y * width + x) * 3 + c] - total / cell / cell))
-    check(worst <= 0.5, f"it is frame 300 at {width}x{width} (worst difference {worst:.2f})")
+    check(worst <= 0.5, f"it is frame {args.picture_frame} at {width}x{width} (worst difference {worst:.2f})")
 
 
 CASES = {
@@ -619,6 +620,8 @@ def main():
     parser.add_argument("--export", required=True)
     parser.add_argument("--message-bytes", required=True)
     parser.add_argument("--board-text")
+    parser.add_argument("--picture-frame", type=int, required=True,
+                        help="the frame of the page's icon and still picture")
     args = parser.parse_args()
     if not os.path.exists(args.page):
         print(f"skipped: {args.page} has not been built (cmake --preset web && cmake --build --preset web)")
