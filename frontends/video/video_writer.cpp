@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
@@ -11,7 +12,11 @@ extern "C" {
 }
 
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,14 +111,25 @@ Choice choice_of(Codec codec) {
 // H.264: x264's "fast" preset codes this picture (flat colours, sharp text,
 // edges that move a few pixels a frame) about as small as "medium" at two
 // thirds of the time. tune=animation suits large flat areas: more reference
-// frames and B-frames, deblocking kept light, less psychovisual noise. CRF 21
+// frames and B-frames, deblocking kept light, less psychovisual noise. CRF 20
 // keeps the red edges and the text clean on black (about 42 dB against the
-// still) and the 34-second loop near 7 MiB. Keyframes cost much here (a full
+// still) and the 34-second loop under 8 MiB. Keyframes cost much here (a full
 // 1280x960 picture of text is 150 KB, a B-frame 2 KB), so one every 5 s
 // (300 frames): still quick to seek and to start a stream, and the loop's
 // first frame is one. Scene-cut keyframes are left to x264. High profile,
 // level chosen by x264. +faststart puts the index in front so that a
 // browser starts playing before the whole file has arrived.
+//
+// What x264 holds is frames: each one of its look-ahead (about 3.5 MiB at
+// 1280x960 with its half-size copies) and, for each frame coded at once, the
+// picture and its reconstruction with the half-pixel planes (about 11 MiB).
+// Left to itself it codes 1.5 frames a core at once behind 30 frames of
+// look-ahead, 562 MiB on 15 cores, so both are bounded here: seven frames at
+// once and 20 of look-ahead (three threads share its analysis, as x264 gives
+// 18 or more frame threads), about 240 MiB whatever the cores. The shorter
+// look-ahead lends the keyframes' detail to fewer later frames; CRF 20 in
+// place of 21 keeps the loop as close to the stills (41.9 dB) for 2.5% more
+// bytes.
 //
 // VP9: libvpx's constant-quality mode (bit rate 0, CRF 31, what sites use
 // for this size) at the realtime deadline with cpu-used 7, tuned for screen
@@ -122,14 +138,19 @@ Choice choice_of(Codec codec) {
 // tiles and rows among its threads, so the "good" deadline (cpu-used 4 or
 // 5) took some 17 times the H.264's time; the screen tuning's tools for
 // flat colours and sharp edges keep the realtime coding as close to the
-// stills as that was (41.6 dB) and smaller.
+// stills as that was (41.6 dB) and smaller. The realtime coding looks at no
+// later frame, so it keeps none waiting (libvpx's default queues 25, 75 MiB
+// at 1280x960), and eight threads are more than it keeps busy (each one
+// holds buffers of its own, about 5 MiB): the same bytes as with more.
 //
 // Lossless: x264 in RGB at QP 0 ("fast"), and FFV1 version 3 with 16
 // slices coded in parallel and a CRC per slice, intra only, as archives
 // keep it.
 //
-// Threads: 0 lets each encoder use every core the process may run on.
+// Threads: 0 lets an encoder use every core the process may run on.
 constexpr int keyframe_interval = 300;
+constexpr int h264_frame_threads = 7;
+constexpr int vp9_threads = 8;
 
 void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
   auto set = [&](const char* key, const char* value) { set_entry(options, key, value); };
@@ -139,8 +160,12 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
     case Codec::h264:
       set("preset", "fast");
       set("tune", "animation");
-      set("crf", "21");
+      set("crf", "20");
       set("profile", "high");
+      // x264's own count, 1.5 a core, up to the bound.
+      context->thread_count = std::min(h264_frame_threads, std::max(1, av_cpu_count() * 3 / 2));
+      set("rc-lookahead", "20");
+      set("x264-params", "sync-lookahead=2:lookahead-threads=3");
       break;
     case Codec::vp9:
       context->bit_rate = 0;
@@ -150,6 +175,8 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
       set("tune-content", "screen");
       set("row-mt", "1");
       set("tile-columns", "2");
+      set("lag-in-frames", "0");
+      context->thread_count = std::min(vp9_threads, av_cpu_count());
       break;
     case Codec::h264_lossless:
       set("preset", "fast");
@@ -175,6 +202,17 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
     context->color_primaries = AVCOL_PRI_BT709;
     context->color_trc = AVCOL_TRC_IEC61966_2_1;
   }
+}
+
+// x264 asks the kernel for 2 MiB pages for each buffer of 1.75 MiB or more,
+// and such a page is resident whole once a byte of it is touched: each frame
+// thread's output buffers, sized for the largest frame and mostly unused,
+// then hold 4 MiB, some 30 MiB in all. The process takes small pages
+// instead; a refusal (an older kernel) only costs memory.
+void use_small_pages() {
+#ifdef PR_SET_THP_DISABLE
+  prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
 }
 
 }  // namespace
@@ -254,6 +292,7 @@ struct VideoWriter::Libav {
     encoder->pix_fmt = choice.pixels;
     encoder->sample_aspect_ratio = {1, 1};
     if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (codec == Codec::h264 || codec == Codec::h264_lossless) use_small_pages();
     Dictionary options;
     set_options(codec, encoder.get(), options);
     check(passing(options, [&](AVDictionary** entries) { return avcodec_open2(encoder.get(), found, entries); }));
