@@ -138,19 +138,22 @@ Choice choice_of(Codec codec) {
 // tiles and rows among its threads, so the "good" deadline (cpu-used 4 or
 // 5) took some 17 times the H.264's time; the screen tuning's tools for
 // flat colours and sharp edges keep the realtime coding as close to the
-// stills as that was (41.6 dB) and smaller. The realtime coding looks at no
-// later frame, so it keeps none waiting (libvpx's default queues 25, 75 MiB
-// at 1280x960), and eight threads are more than it keeps busy (each one
-// holds buffers of its own, about 5 MiB): the same bytes as with more.
+// stills as that was (41.6 dB) and smaller. libvpx's look-ahead of 25 frames
+// (75 MiB at 1280x960) gains nothing at the realtime deadline (0.1% of the
+// bytes, the same PSNR), so it keeps no frame waiting; and eight threads are
+// more than it keeps busy (each one holds buffers of its own, about 5 MiB),
+// with the same bytes as more.
 //
-// Lossless: x264 in RGB at QP 0 ("fast"), and FFV1 version 3 with 16
-// slices coded in parallel and a CRC per slice, intra only, as archives
-// keep it.
-//
-// Threads: 0 lets an encoder use every core the process may run on.
+// Lossless: x264 in RGB at QP 0 ("fast", the same seven frames at once:
+// 244 MiB where 22 took 589), and FFV1 version 3 with 16 slices coded in
+// parallel and a CRC per slice, intra only, as archives keep it, on every
+// core the process may run on (thread count 0).
 constexpr int keyframe_interval = 300;
 constexpr int h264_frame_threads = 7;
 constexpr int vp9_threads = 8;
+
+// x264's own count of frames coded at once, 1.5 a core, up to the bound.
+int x264_threads() { return std::min(h264_frame_threads, std::max(1, av_cpu_count() * 3 / 2)); }
 
 void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
   auto set = [&](const char* key, const char* value) { set_entry(options, key, value); };
@@ -162,8 +165,7 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
       set("tune", "animation");
       set("crf", "20");
       set("profile", "high");
-      // x264's own count, 1.5 a core, up to the bound.
-      context->thread_count = std::min(h264_frame_threads, std::max(1, av_cpu_count() * 3 / 2));
+      context->thread_count = x264_threads();
       set("rc-lookahead", "20");
       set("x264-params", "sync-lookahead=2:lookahead-threads=3");
       break;
@@ -181,6 +183,7 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
     case Codec::h264_lossless:
       set("preset", "fast");
       set("qp", "0");
+      context->thread_count = x264_threads();
       break;
     case Codec::ffv1:
       context->gop_size = 1;
