@@ -1,11 +1,12 @@
-// What both programs say about themselves (--version, --help) and what
-// advert does with any other argument. advert runs without a display here:
+// What both programs say about themselves (--version, --help), how far they
+// read a command line, and what advert does with any other argument. advert runs without a display here:
 // none of these may open a window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/command_run.h"
@@ -106,6 +107,66 @@ TEST(AdvertHelp, NamesTheFullScreenKeys) {
 
 TEST(AdvertHelp, ExitsOneWhenItCannotBeWritten) { EXPECT_EQ(run(ADVERT_PATH, {"--help"}, "/dev/full").status, 1); }
 
+// Both programs read their arguments in order, and the first --help or
+// --version ends the reading, as GNU programs do: what stands before it must
+// be right, what follows it is not read (a file it names is not opened).
+enum class Ends { help, version, usage_error };
+
+struct Reading {
+  std::vector<std::string> args;
+  Ends ends;
+};
+void PrintTo(const Reading& r, std::ostream* os) {
+  for (const std::string& arg : r.args) *os << "'" << arg << "' ";
+}
+
+const Reading readings[] = {
+    {{"--help"}, Ends::help},
+    {{"--version"}, Ends::version},
+    {{"--help", "--version"}, Ends::help},
+    {{"--version", "--help"}, Ends::version},
+    {{"-h", "x"}, Ends::help},
+    {{"--version", "x"}, Ends::version},
+    {{"--help", "--no-such-option"}, Ends::help},
+    {{"--help", "--message"}, Ends::help},
+    {{"--help", "--", "x"}, Ends::help},
+    {{"--message", "no-such-file.txt", "--help"}, Ends::help},
+    {{"--message", "no-such-file.txt", "--version"}, Ends::version},
+    {{"--no-such-option", "--help"}, Ends::usage_error},
+    {{"x", "--help"}, Ends::usage_error},
+    {{"--message=", "--help"}, Ends::usage_error},
+    {{"--message", "a.txt", "--message", "b.txt", "--version"}, Ends::usage_error},
+    {{"--help=1"}, Ends::usage_error},
+    {{"--", "--help"}, Ends::usage_error},
+};
+
+class Reads : public ::testing::TestWithParam<std::tuple<Program, Reading>> {};
+
+TEST_P(Reads, UpToTheFirstHelpOrVersion) {
+  const auto& [program, reading] = GetParam();
+  const Outcome r = run(program.path, reading.args);
+  switch (reading.ends) {
+    case Ends::help:
+    case Ends::version: {
+      const Outcome alone = run(program.path, {reading.ends == Ends::help ? "--help" : "--version"});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, alone.out);
+      break;
+    }
+    case Ends::usage_error:
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind(std::string(program.name) + ": ", 0), 0u) << r.err;
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Reads,
+                         ::testing::Combine(::testing::Values(Program{"advert", ADVERT_PATH},
+                                                              Program{"advert-export", ADVERT_EXPORT_PATH}),
+                                            ::testing::ValuesIn(readings)));
+
 class AdvertUsageErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(AdvertUsageErrors, ExitTwoWithTheUsageAndNoWindow) {
@@ -124,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AdvertUsageErrors,
     ::testing::Values(std::vector<std::string>{"x"}, std::vector<std::string>{""}, std::vector<std::string>{"-x"},
                       std::vector<std::string>{"--versio"}, std::vector<std::string>{"-versio"},
-                      std::vector<std::string>{"--help", "--version"}, std::vector<std::string>{"-h", "x"},
-                      std::vector<std::string>{"--help=1"}, std::vector<std::string>{"--version", "x"},
+                      std::vector<std::string>{"--help=1"},
                       // One window to draw into, and a value for --window-id.
                       std::vector<std::string>{"--window-id"}, std::vector<std::string>{"--root", "--window-id", "1"},
                       std::vector<std::string>{"-window-id", "1", "-root"},

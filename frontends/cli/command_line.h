@@ -24,7 +24,7 @@ struct Option {
   char short_name;         // 0: none
   const char* value_name;  // nullptr: the option takes no value
   const char* help;        // its text in --help; '\n' starts a further line
-  bool ends_options;       // what follows it is not read (--help, --version)
+  bool ends_options;       // what follows it is not read (--help, --version), as in GNU programs
 };
 
 // A row of a program's table: the option and what it does to `Target`,

@@ -33,8 +33,6 @@ constexpr cli::Row<CommandLine> options[] = {
 CommandLine parse_command_line(int argc, char* const* argv) {
   CommandLine line;
   cli::parse(argc, argv, options, cli::Spelling::single_dash, line);
-  if (line.action != CommandLine::Action::run && argc > 2)
-    throw cli::UsageError("--help and --version take no other argument");
   return line;
 }
 
