@@ -253,10 +253,14 @@ std::string Window::open(const char* title, bool full_screen) {
   if (impl_->renderer && !chosen_by_user && renders_on_cpu_through_gl(impl_->renderer)) {
     SDL_DestroyRenderer(impl_->renderer);
     impl_->renderer = nullptr;
-    // The window surface goes to the window system as shared memory, not through GL.
+    // The window surface goes to the window system as shared memory, not
+    // through GL, where the video driver has such a surface of its own (X11
+    // has; SDL's Wayland driver has none). Where it has none, GL it is.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    impl_->on_surface = true;
-  } else {
+    impl_->on_surface = SDL_GetWindowSurface(impl_->window) != nullptr;
+    if (!impl_->on_surface) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+  }
+  if (!impl_->on_surface) {
     if (!impl_->renderer) return SDL_GetError();
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                        screen::width, screen::height);
