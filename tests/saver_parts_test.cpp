@@ -2,15 +2,19 @@
 // where the picture stands in a target, and the smooth scaling down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontends/placement/placement.h"
 #include "frontends/saver/saver_run.h"
 #include "frontends/saver/smooth_scale.h"
 #include "platform/screen.h"
+#include "softpc/frame_schedule.h"
+#include "softpc/scan_out_cache.h"
 
 namespace {
 
@@ -105,6 +109,35 @@ TEST(SmoothScale, KeepsOneColourAndAnEdgeInPlace) {
     std::uint32_t edge = out[std::size_t(y) * width + 106];
     EXPECT_NEAR(int(edge >> 16 & 0xFF), 128, 2);  // half of the column's span on each side
     EXPECT_NEAR(int(edge & 0xFF), 128, 2);
+  }
+}
+
+// The animation scaled down part by part, as the screen saver sends it: each
+// frame's changed parts, widened to every target pixel they reach, leave the
+// same picture as scaling the whole frame, and nothing changes outside them.
+TEST(SmoothScale, PartsOfAFrameLeaveWhatTheWholeFrameGives) {
+  for (auto [width, height] : {std::pair{320, 240}, std::pair{213, 160}, std::pair{533, 400}, std::pair{97, 61}}) {
+    saver::SmoothScale smooth(width, height);
+    pc::ScanOutCache cache;
+    std::vector<std::uint32_t> picture(screen::pixels), kept(std::size_t(width) * height), before;
+    pc::run_headless(0, 260, [&](std::int64_t frame, const pc::Machine& machine) {
+      std::vector<pc::PictureArea> reached;
+      for (const pc::PictureArea& part : cache.draw(machine, {picture.data(), screen::width, 1}))
+        reached.push_back(smooth.scale_part(picture.data(), kept.data(), width, part));
+      if (frame < 220) return;
+      std::vector<std::uint32_t> whole = scaled(picture, width, height);
+      ASSERT_EQ(kept, whole) << "frame " << frame << " at " << width << "x" << height;
+      if (!before.empty())
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            if (whole[std::size_t(y) * width + x] == before[std::size_t(y) * width + x]) continue;
+            bool inside = std::any_of(reached.begin(), reached.end(), [&](const pc::PictureArea& r) {
+              return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+            });
+            ASSERT_TRUE(inside) << x << ", " << y << " changed outside the parts, frame " << frame;
+          }
+      before = whole;
+    });
   }
 }
 

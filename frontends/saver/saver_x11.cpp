@@ -97,6 +97,8 @@ struct TargetWindow::Impl {
   // Smaller than the picture: the picture whole, then scaled down.
   std::vector<std::uint32_t> full;
   std::unique_ptr<SmoothScale> smooth;
+  // The parts of the image to send this frame.
+  std::vector<pc::PictureArea> changed;
 
   ~Impl() {
     free_image();
@@ -192,22 +194,35 @@ struct TargetWindow::Impl {
     if (!viewable) return;
     if (!placed) place();
     if (!placed) return;
+    // A new placement, an exposure or the window mapped again: the window
+    // holds nothing of the picture, which goes whole.
+    const bool whole = !bars_drawn;
     if (!bars_drawn) draw_bars();
     const placement::PictureRect& rect = placement.rect;
     auto* pixels = reinterpret_cast<std::uint32_t*>(image->data);
     const int pitch = image->bytes_per_line / 4;
+    changed.clear();
     if (placement.whole_scale) {
-      picture.draw(machine, {pixels, pitch, rect.width / screen::width});
+      const int scale = rect.width / screen::width;
+      for (const pc::PictureArea& part : picture.draw(machine, {pixels, pitch, scale}))
+        changed.push_back({part.x * scale, part.y * scale, part.width * scale, part.height * scale});
     } else {
-      picture.draw(machine, {full.data(), screen::width, 1});
-      smooth->scale(full.data(), pixels, pitch);
+      for (const pc::PictureArea& part : picture.draw(machine, {full.data(), screen::width, 1}))
+        changed.push_back(smooth->scale_part(full.data(), pixels, pitch, part));
     }
-    if (shared_memory)
-      XShmPutImage(display, window, gc, image, 0, 0, rect.x, rect.y, rect.width, rect.height, False);
-    else {
-      XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, rect.width, rect.height);
-      XCopyArea(display, pixmap, window, gc, 0, 0, rect.width, rect.height, rect.x, rect.y);
+    if (whole) changed.assign(1, {0, 0, rect.width, rect.height});
+    if (changed.empty()) return;
+    for (const pc::PictureArea& part : changed) {
+      if (shared_memory)
+        XShmPutImage(display, window, gc, image, part.x, part.y, rect.x + part.x, rect.y + part.y, part.width,
+                     part.height, False);
+      else
+        XPutImage(display, pixmap, gc, image, part.x, part.y, part.x, part.y, part.width, part.height);
     }
+    if (!shared_memory)
+      for (const pc::PictureArea& part : changed)
+        XCopyArea(display, pixmap, window, gc, part.x, part.y, part.width, part.height, rect.x + part.x,
+                  rect.y + part.y);
     // Done with the image before the next frame changes it; and a window
     // destroyed meanwhile shows here.
     if (check(display)) gone_by_error = true;

@@ -2,13 +2,15 @@
 // and is drawn, nearest-neighbour, into the renderer's output once per
 // refresh. Where rendering would run on the processor anyway (no GPU), there
 // is no renderer: the picture is drawn straight into the window surface, only
-// where it changed, which costs a fraction of copying it through a texture.
+// where it changed, and only the parts that changed are sent to the window
+// system, which costs a fraction of copying it through a texture.
 #include "frontends/window/window_sdl.h"
 
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontends/placement/placement.h"
 #include "frontends/window/held_keys.h"
@@ -89,6 +91,7 @@ struct Window::Impl {
   SDL_Surface* drawn_surface = nullptr;
   int drawn_width = 0, drawn_height = 0;
   SDL_Surface* staging = nullptr;
+  std::vector<SDL_Rect> changed;
 
   ~Impl() {
     if (staging) SDL_FreeSurface(staging);
@@ -173,8 +176,10 @@ struct Window::Impl {
       return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    // A new or resized surface holds nothing of the last picture.
-    if (surface != drawn_surface || surface->w != drawn_width || surface->h != drawn_height) {
+    // A new or resized surface holds nothing of the last picture, and an
+    // exposed window shows nothing of it: all of it goes again.
+    bool whole = surface != drawn_surface || surface->w != drawn_width || surface->h != drawn_height;
+    if (whole) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       picture.forget();
       drawn_surface = surface;
@@ -182,9 +187,18 @@ struct Window::Impl {
       drawn_height = surface->h;
     }
     auto* top = static_cast<unsigned char*>(surface->pixels) + static_cast<std::ptrdiff_t>(rect.y) * surface->pitch;
-    picture.draw(machine, {reinterpret_cast<std::uint32_t*>(top) + rect.x, surface->pitch / pixel_bytes, scale});
+    const std::vector<pc::PictureArea>& parts =
+        picture.draw(machine, {reinterpret_cast<std::uint32_t*>(top) + rect.x, surface->pitch / pixel_bytes, scale});
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
+    if (whole) {
+      SDL_UpdateWindowSurface(window);
+      return;
+    }
+    // Only the parts that changed go to the window system.
+    changed.clear();
+    for (const pc::PictureArea& part : parts)
+      changed.push_back({rect.x + part.x * scale, rect.y + part.y * scale, part.width * scale, part.height * scale});
+    if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
   }
 
   // A window smaller than the picture, or pixels of another layout: SDL

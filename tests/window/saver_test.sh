@@ -85,6 +85,20 @@ expect_picture_in() {
   cat "$work/check.log"
 }
 
+# A window of WIDTH HEIGHT ($1 $2) over the others for half a second, then
+# gone, which exposes what it covered; a second later the picture in window
+# $3 (as expect_picture_in takes it: $3 to $5).
+cover_then_expect() {
+  local covered=${window:-}
+  host "$1" "$2"
+  sleep 0.5
+  kill -TERM "$host_pid"
+  wait "$host_pid" 2>/dev/null
+  window=$covered
+  sleep 1
+  expect_picture_in "${@:3}"
+}
+
 # The processes below $1 (as /proc lists each one's children) whose program is $2.
 descendant_running() {
   local queue=("$1") pid child
@@ -140,6 +154,33 @@ case $case_name in
     expect_picture_in root 1920x1080 2
     terminate_advert
     [[ ! -s $work/stderr.log ]] || fail "advert wrote to stderr: $(cat "$work/stderr.log")"
+    ;;
+  root-exposed | root-exposed-without-shm)
+    # Windows over the root window, then gone: the picture shows whole
+    # again, though only what changes is sent each frame; without MIT-SHM
+    # as well.
+    if [[ $case_name == root-exposed ]]; then start_x 1920x1080; else start_x 1920x1080 -extension MIT-SHM; fi
+    start_advert --root
+    await_picture -root
+    sleep "$settle"
+    cover_then_expect 800 600 root 1920x1080 2
+    cover_then_expect 1920 1080 root 1920x1080 2
+    terminate_advert
+    ;;
+  window-id-exposed)
+    # The same in a window at scale 1 and in one smaller than the picture.
+    start_x 1920x1080
+    for size in "700 500 1" "320 240 smooth"; do
+      set -- $size
+      host "$1" "$2"
+      host_of_advert=$host_pid
+      start_advert --window-id "$window"
+      await_picture -id "$window"
+      sleep "$settle"
+      cover_then_expect 300 200 "$window" "$1x$2" "$3"
+      terminate_advert
+      kill -TERM "$host_of_advert"
+    done
     ;;
   window-id)
     # A window that advert did not make, named in decimal and in hex.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # advert in a real X server of its own (Xvfb), looked at and typed at as a
 # person would: xwd takes the window's picture, xdotool finds it and types.
-#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW BUILD_DIR POINTER_SHOWN
+#   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW BUILD_DIR POINTER_SHOWN HOST_WINDOW
 set -uo pipefail
 
-case_name=$1 advert=$2 check=$3 close_window=$4 build=$5 pointer_shown=$6
+case_name=$1 advert=$2 check=$3 close_window=$4 build=$5 pointer_shown=$6 host_window=$7
 # shellcheck source=tests/window/lib.bash
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 
@@ -130,6 +130,34 @@ case $case_name in
     "$check" picture "$work/shot.xwd" || fail "the resized window does not show a frame at a whole scale"
     grep -q ' at scale 2 in a 1300x1000 window' < <("$check" picture "$work/shot.xwd") || fail "not at scale 2"
     press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  exposed)
+    # Another window over the picture, then gone: the window, exposed, shows
+    # the whole picture again, though only what changes is sent each frame.
+    start_x
+    start_on_terminal
+    find_window
+    xdotool windowmove --sync "$window" 0 0 2>>"$work/xdotool.log" || fail "cannot move the window"
+    for size in "400 300" "640 480"; do
+      "$host_window" $size >"$work/cover" 2>>"$work/host.log" &
+      cover_pid=$!
+      pids+=("$cover_pid")
+      for ((i = 0; i < start_wait * 10; i++)); do
+        [[ -s $work/cover ]] && break
+        sleep 0.1
+      done
+      [[ -s $work/cover ]] || fail "host_window made no window"
+      sleep 0.5
+      kill -TERM "$cover_pid"
+      wait "$cover_pid" 2>/dev/null
+      rm -f "$work/cover"
+      sleep 1
+      screenshot
+      "$check" picture "$work/shot.xwd" || fail "after a ${size/ /x} window over it the window does not show a frame"
+    done
+    press_key space
     wait_exit "$advert_pid"
     expect_status 0
     ;;
