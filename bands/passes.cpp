@@ -10,6 +10,13 @@
 
 namespace advert {
 
+namespace {
+
+// A phase is a 16-bit angle: a step past either end wraps round.
+inline void step(std::uint16_t& phase, std::int16_t by) { phase = static_cast<std::uint16_t>(phase + by); }
+
+}  // namespace
+
 // Each pass keeps two running phases: it reads the sine entry, steps both
 // phases, then reads the cosine entry, so the cosine of row r is that of r + 1.
 //
@@ -19,8 +26,8 @@ namespace advert {
   std::uint16_t sine_phase = phase_b, cosine_phase = phase_a;
   for (std::uint16_t row = 0; row != screen::plane_bytes; row += screen::plane_row_bytes) {
     std::int16_t sine = sine_of(sine_phase);
-    sine_phase += left_band_steps.sine;
-    cosine_phase += left_band_steps.cosine;
+    step(sine_phase, left_band_steps.sine);
+    step(cosine_phase, left_band_steps.cosine);
     right_edge(row + left_band_anchor, width_from(sine, cosine_of(cosine_phase), side_band_shift));
   }
 }
@@ -29,8 +36,8 @@ namespace advert {
   std::uint16_t sine_phase = phase_b, cosine_phase = phase_a;
   for (std::uint16_t row = 0; row != screen::plane_bytes; row += screen::plane_row_bytes) {
     std::int16_t sine = sine_of(sine_phase);
-    sine_phase += right_band_steps.sine;
-    cosine_phase += right_band_steps.cosine;
+    step(sine_phase, right_band_steps.sine);
+    step(cosine_phase, right_band_steps.cosine);
     left_edge(row + right_band_anchor, width_from(sine, cosine_of(cosine_phase), side_band_shift));
   }
 }
@@ -49,13 +56,13 @@ namespace advert {
   std::uint16_t pair_cosine_phase = static_cast<std::uint16_t>(pair);
   for (std::uint16_t row = 0; row != screen::plane_bytes; row += screen::plane_row_bytes) {
     std::int16_t sine = sine_of(sine_phase);
-    sine_phase += centre_left_steps.sine;
-    cosine_phase += centre_left_steps.cosine;
+    step(sine_phase, centre_left_steps.sine);
+    step(cosine_phase, centre_left_steps.cosine);
     left_edge(row + centre_left_anchor, width_from(sine, cosine_of(cosine_phase), centre_band_shift));
 
     std::int16_t pair_sine = sine_of(static_cast<std::uint16_t>(pair >> 16));
     pair += pair_sine_step;
-    pair_cosine_phase += centre_right_steps.cosine;
+    step(pair_cosine_phase, centre_right_steps.cosine);
     right_edge(row + centre_right_anchor, width_from(pair_sine, cosine_of(pair_cosine_phase), centre_band_shift));
   }
   centre_pair = (pair & 0xFFFF0000) | pair_cosine_phase;

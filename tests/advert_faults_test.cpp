@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AdvertStreams,
                                                       Stream::inherited},
                                            StreamCase{"BothOnClosedPipes", Stream::closed_pipe, Stream::closed_pipe},
                                            StreamCase{"BothClosed", Stream::closed, Stream::closed}),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StreamCase>& test) { return test.param.name; });
 
 TEST(AdvertUsage, ErrorIntoAClosedPipeExitsTwo) {
   pid_t program = start({advert, "--bogus"}, Stream::inherited, Stream::closed_pipe);

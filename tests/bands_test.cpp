@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EdgeForms,
                                            EdgeCase{"CentreRightWidth0", true, 41, 0, 40, {-1, 0x00, 0x00, -1}},
                                            EdgeCase{"CentreRightWidth5", true, 41, 5, 41, {0xF8, 0x00, -1}},
                                            EdgeCase{"CentreRightWidth80", true, 41, 80, 50, {0xFF, 0x00, 0x00, -1}}),
-                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EdgeCase>& test) { return test.param.name; });
 
 TEST(BandWidth, FirstFrameRowsZeroToTwo) {
   // Frame 1 runs on A = 0, B = 10.

@@ -179,11 +179,11 @@ TEST_F(SteadyStill, EachPixelShowsItsRole) {
       reference::steady_plane(reference::frame_phase_a(frame), reference::frame_phase_b(frame));
   for (int y = 0; y < screen::height; ++y)
     for (int x = 0; x < screen::width; ++x) {
-      bool band = bands[y * screen::plane_row_bytes + x / 8] >> (7 - x % 8) & 1;
+      bool in_band = bands[y * screen::plane_row_bytes + x / 8] >> (7 - x % 8) & 1;
       const std::uint8_t* glyph =
           pc::console_font[static_cast<unsigned char>(cell_character(y / screen::cell_height, x / screen::cell_width))];
       bool ink = glyph[y % screen::cell_height] >> (7 - x % 8) & 1;
-      int entry = (ink ? 7 : 0) | (band ? 8 : 0);
+      int entry = (ink ? 7 : 0) | (in_band ? 8 : 0);
       ASSERT_EQ(pixels[y * screen::width + x], rgb8(entry)) << "x " << x << " y " << y;
     }
 }

@@ -404,12 +404,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--lang", "fi", "--lang", "sv", "-o", "@x.html"}, "twice"},
         UsageCase{{"--lang", "fi", "-o", "@x.txt"}, "--lang applies to .html"},
         UsageCase{{"--lang", "fi", "-o", "@x.com"}, "--lang applies to .html"}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) {
+    [](const ::testing::TestParamInfo<UsageCase>& test) {
       // The arguments, as far as they make a test name.
       std::string name;
-      for (const std::string& arg : info.param.args)
+      for (const std::string& arg : test.param.args)
         for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return std::to_string(info.index) + "_" + name;
+      return std::to_string(test.index) + "_" + name;
     });
 
 // With --format, the output's name says nothing of its format, and "-" is
@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToStandardOutput,
                                            StandardOutputCase{"Y4m", {"--frames", "300-303"}, "y4m", "frames.y4m"},
                                            // It seeks back and reads itself again: written whole first.
                                            StandardOutputCase{"Mp4", {"--frames", "300-303"}, "mp4", "frames.mp4"}),
-                         [](const ::testing::TestParamInfo<StandardOutputCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StandardOutputCase>& test) { return test.param.name; });
 
 struct UnwritableCase {
   std::vector<std::string> args;

@@ -253,7 +253,7 @@ std::vector<UnwritableCase> unwritable_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FaultyStorage, ::testing::ValuesIn(unwritable_cases()),
-                         [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UnwritableCase>& test) { return test.param.name; });
 
 // --- Standard output and error that go nowhere ----------------------------
 
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         StreamCase{"ExportWithBothClosed", {"--frame", "300", "-o", "OUT"}, Stream::closed, Stream::closed, 0, true},
         StreamCase{"HelpWithStandardOutputClosed", {"--help"}, Stream::closed, Stream::captured, 1, false}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StreamCase>& test) { return test.param.name; });
 
 // --- Standard output whose reader has gone -------------------------------
 
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedReaderCase{"Text", {"--format", "txt"}, ""},
                       ClosedReaderCase{"DosProgram", {"--format", "com"}, "this advert-export was built without"},
                       ClosedReaderCase{"WebPage", {"--format", "html"}, "no web page to start from"}),
-    [](const ::testing::TestParamInfo<ClosedReaderCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ClosedReaderCase>& test) { return test.param.name; });
 
 // --- Standard output on a terminal -----------------------------------------
 
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StandardOutputOnATerminal,
                                            TerminalCase{"Y4m", {"--frames", "300-301", "--format", "y4m"}, 2},
                                            TerminalCase{"Mp4", {"--frames", "300-301", "--format", "mp4"}, 2},
                                            TerminalCase{"Text", {"--format", "txt"}, 0}),
-                         [](const ::testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<TerminalCase>& test) { return test.param.name; });
 
 // --- A series that fails part-way -----------------------------------------
 
@@ -501,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"message.txt", "step.txt"}, {"step.txt", "../real/message.txt"}},
                  true},
         LinkCase{"Video", "frames.mp4", {"--frames", "300-301"}, {{"frames.mp4", "../real/frames.mp4"}}, true}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LinkCase>& test) { return test.param.name; });
 
 TEST(WritingThroughLinks, FollowsAnAbsoluteLink) {
   FaultsFolder scratch;
@@ -565,6 +565,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplacedFileMode,
                                            ModeCase{"GroupAndExecutable", 0750, 077, 0750},
                                            ModeCase{"NewWithUmask022", -1, 022, 0644},
                                            ModeCase{"NewWithUmask027", -1, 027, 0640}),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ModeCase>& test) { return test.param.name; });
 
 }  // namespace

@@ -125,6 +125,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Interrupted,
                                            SignalCase{"SigintVideo", SIGINT, "big8.mp4", "8"},
                                            SignalCase{"SigintSeries", SIGINT, "frame%04d.png", "2", true},
                                            SignalCase{"SigtermSeries", SIGTERM, "frame%04d.png", "2", true}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SignalCase>& test) { return test.param.name; });
 
 }  // namespace

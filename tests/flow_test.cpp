@@ -76,7 +76,8 @@ TEST(FrameLoop, OneStepPerRetrace) {
   }
   // The virtual clock stood at 500 frame periods of 1001/60000 s.
   std::int64_t period_ns = 1001LL * 1'000'000'000 / 60000;
-  EXPECT_NEAR(static_cast<double>(run.clock.now()), 500.0 * period_ns, period_ns);
+  EXPECT_NEAR(static_cast<double>(run.clock.now()), 500.0 * static_cast<double>(period_ns),
+              static_cast<double>(period_ns));
 }
 
 TEST(FrameLoop, PhasesWrapWithoutVisibleEffect) {

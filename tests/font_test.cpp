@@ -196,10 +196,10 @@ TEST_P(ConsoleFontFact, Holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphs, ConsoleFontFact, testing::ValuesIn(facts),
-                         [](const testing::TestParamInfo<Fact>& info) {
+                         [](const testing::TestParamInfo<Fact>& test) {
                            char name[16];
-                           std::snprintf(name, sizeof name, "c%02Xh_%zu", static_cast<unsigned>(info.param.ch),
-                                         info.index);
+                           std::snprintf(name, sizeof name, "c%02Xh_%zu", static_cast<unsigned>(test.param.ch),
+                                         test.index);
                            return std::string(name);
                          });
 

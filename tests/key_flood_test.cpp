@@ -55,6 +55,6 @@ TEST_P(KeyFlood, EndsAfterOneKeystrokeAndKeepsFourteen) {
 INSTANTIATE_TEST_SUITE_P(Table, KeyFlood,
                          ::testing::Values(FloodCase{"BeforeStart", 0, 1}, FloodCase{"AtTheFirstRetrace", 1, 1},
                                            FloodCase{"MidRun", 300, 300}),
-                         [](const ::testing::TestParamInfo<FloodCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FloodCase>& test) { return test.param.name; });
 
 }  // namespace

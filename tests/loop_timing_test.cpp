@@ -21,7 +21,7 @@ TEST_P(FramePlanTest, ShowsEveryOtherFrameAtTrueSpeed) {
   const formats::FramePlan plan(range.first, range.last);
   const std::int64_t count = range.last - range.first + 1;
   ASSERT_GE(plan.size(), 1);
-  const double length_cs = count * refresh_seconds * 100;
+  const double length_cs = static_cast<double>(count) * refresh_seconds * 100;
 
   double total_cs = 0;
   for (std::int64_t i = 0; i < plan.size(); ++i) {
@@ -33,7 +33,7 @@ TEST_P(FramePlanTest, ShowsEveryOtherFrameAtTrueSpeed) {
     EXPECT_EQ(plan.index_of(shown.frame), i);
     // The error never builds up: each frame starts within half a hundredth
     // of its true time.
-    const double true_start_cs = (shown.frame - range.first) * refresh_seconds * 100;
+    const double true_start_cs = static_cast<double>(shown.frame - range.first) * refresh_seconds * 100;
     EXPECT_LE(std::abs(total_cs - true_start_cs), 0.5 + 1e-9);
     total_cs += shown.delay_cs;
   }

@@ -372,7 +372,7 @@ TEST_P(BadFile, IsRefusedAtItsLineAndColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFile, testing::ValuesIn(bad_files),
-                         [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Bad>& test) { return std::string(test.param.name); });
 
 }  // namespace
 

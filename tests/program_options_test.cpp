@@ -70,8 +70,8 @@ TEST_P(Version, ExitsOneWhenItCannotBeWritten) {
 INSTANTIATE_TEST_SUITE_P(Programs, Version,
                          ::testing::Values(Program{"advert", ADVERT_PATH},
                                            Program{"advert-export", ADVERT_EXPORT_PATH}),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                           return std::string(info.param.name) == "advert" ? "advert" : "advert_export";
+                         [](const ::testing::TestParamInfo<Program>& test) {
+                           return std::string(test.param.name) == "advert" ? "advert" : "advert_export";
                          });
 
 TEST(AdvertHelp, SaysWhatItDoesAndListsItsOptions) {

@@ -69,6 +69,6 @@ INSTANTIATE_TEST_SUITE_P(Items, LoaderRestores,
                                            ChangedItem{"PhaseB", [] { advert::phase_b = 4321; }},
                                            ChangedItem{"CentrePair", [] { advert::centre_pair = 0x12345678; }},
                                            ChangedItem{"VideoSegment", [] { advert::video_segment = 0xB800; }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

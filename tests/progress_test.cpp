@@ -61,7 +61,7 @@ TEST_P(SilentProgress, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, SilentProgress,
                          ::testing::Values(SilentCase{"WithinTheFirstSecond", true, 0.9, 90},
                                            SilentCase{"NotATerminal", false, 60, 50}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Progress, DrawsOneLineInPlaceOnceAnExportTakesLonger) {
   Terminal terminal;
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnsCase{27, "frames 1134/2268 1:16 left"}, ColumnsCase{26, "1134/2268 1:16 left"},
                       ColumnsCase{20, "1134/2268 1:16 left"}, ColumnsCase{19, "1134/2268"}, ColumnsCase{5, "1134"},
                       ColumnsCase{1, ""}, ColumnsCase{0, ""}),
-    [](const auto& info) { return std::to_string(info.param.columns) + "Columns"; });
+    [](const auto& test) { return std::to_string(test.param.columns) + "Columns"; });
 
 // What a pseudo-terminal's program side received, once it has all arrived.
 std::string received(int terminal) {

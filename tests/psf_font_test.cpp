@@ -158,6 +158,6 @@ TEST_P(PsfFontRefuses, SayingWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PsfFontRefuses, ::testing::ValuesIn(bad_cases()),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 }  // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Redirection,
                                            Case{"StreamSocket", stream_socket, false},
                                            Case{"DatagramSocket", datagram_socket, false},
                                            Case{"Directory", directory, false}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& test) { return test.param.name; });
 
 TEST(Redirection, AClosedDescriptorLeavesTheTextOnTheScreen) {
   int fd = open("/dev/null", O_WRONLY);

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleText,
                                            ConsoleCase{"LastRowLineFeedScrolls", std::string(29, '\n') + "\n\n", 29, 0},
                                            ConsoleCase{"FullScreenWrapScrolls", std::string(30 * 80, 'x'), 29, 0},
                                            ConsoleCase{"Backspace", "ab\b", 0, 1}),
-                         [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ConsoleCase>& test) { return test.param.name; });
 
 TEST_F(SoftPc, ConsoleDrawsGlyphsInColourSeven) {
   machine.display_string("\r\nA$");
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramStores,
                                            RouteCase{"TwoPlanes", screen::video_segment, 0x06},
                                            RouteCase{"NoPlane", screen::video_segment, 0x00},
                                            RouteCase{"OtherSegment", 0xB800, 0x0F}),
-                         [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RouteCase>& test) { return test.param.name; });
 
 TEST(ProgramStoresRoute, FollowsTheAttachedMachine) {
   pc::VirtualClock clock;

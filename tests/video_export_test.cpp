@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LosslessVideo,
                                            LosslessCase{"H264RgbScale2", "frames.mp4", 2, "h264"},
                                            LosslessCase{"Ffv1", "frames.mkv", 1, "ffv1"},
                                            LosslessCase{"Ffv1Scale2", "frames.mkv", 2, "ffv1"}),
-                         [](const ::testing::TestParamInfo<LosslessCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LosslessCase>& test) { return test.param.name; });
 
 struct LossyCase {
   const char* name;
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LossyVideo,
                                            LossyCase{"H264Scale1", "frames.mp4", 1, "h264", least_psnr_scale_1_db},
                                            LossyCase{"H264Scale3", "frames.mp4", 3, "h264", least_psnr_odd_scale_db},
                                            LossyCase{"Vp9", "frames.webm", 0, "vp9", least_psnr_db}),
-                         [](const ::testing::TestParamInfo<LossyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LossyCase>& test) { return test.param.name; });
 
 // Raw YUV4MPEG2: a header, then every frame whole, in the MP4's colours; the
 // format has no field for the colour matrix, so the reader is told BT.709.

@@ -107,8 +107,8 @@ TEST_P(VideoPixelsAtScale, LeavesThePaddingOfEachRow) {
 
 // 1: a chroma sample covers four screen pixels; 2 and 4: one; 3: it straddles two each way.
 INSTANTIATE_TEST_SUITE_P(Scales, VideoPixelsAtScale, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Scale" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           return "Scale" + std::to_string(test.param);
                          });
 
 TEST(VideoPixels, RgbIsEachColourAsAScaleSquare) {

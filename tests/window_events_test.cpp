@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {XStep::release, x_a},
                    {XStep::press, x_a}},
                   {letter_a, letter_a}}),
-    [](const ::testing::TestParamInfo<FocusCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FocusCase>& test) { return test.param.name; });
 
 // F11 and Alt+Enter switch full screen, the pointer hidden there, shown in a
 // window; a held key switches once.

@@ -70,7 +70,8 @@ void Progress::draw(std::int64_t done, double now) {
   // The oldest sample still inside the window, or the last one before it.
   while (samples_.size() > 1 && samples_[1].first <= now - rate_seconds) samples_.pop_front();
   const auto [then, done_then] = samples_.front();
-  const double left = done > done_then ? (now - then) / static_cast<double>(done - done_then) * (total_ - done) : 0;
+  const double left =
+      done > done_then ? (now - then) / static_cast<double>(done - done_then) * static_cast<double>(total_ - done) : 0;
   samples_.emplace_back(now, done);
   const int columns = columns_of(fileno(out_));
   std::string text = line(done, total_, left, columns);

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MachineCase{"I386Ega", com::Processor::i386, std::nullopt, false},
                       MachineCase{"I286Vga", com::Processor::i286, vga::display_vga_colour, false},
                       MachineCase{"I8086Vga", com::Processor::i8086, vga::display_vga_colour, false}),
-    [](const ::testing::TestParamInfo<MachineCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MachineCase>& test) { return test.param.name; });
 
 TEST(AdvertCom, BreakWaitingBeforeTheMessageEndsItAtTheDisplayStringCall) {
   for (pc::Keystroke brk : {ctrl_c, ctrl_break}) {

@@ -203,6 +203,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BoardComMachines,
                                            MachineCase{"I386Ega", com::Processor::i386, std::nullopt, false},
                                            MachineCase{"I286Vga", com::Processor::i286, vga::display_vga_colour,
                                                        false}),
-                         [](const ::testing::TestParamInfo<MachineCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<MachineCase>& test) { return test.param.name; });
 
 }  // namespace

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"TerminateCallGivesItsReturnCode", "frame_loop", true, com::Ending::terminate_call,
                                  'x'},
                       EndingCase{"MissingServiceIsAFault", "bad_interrupt", false, com::Ending::fault, 0}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EndingCase>& test) { return test.param.name; });
 
 struct FlagsCase {
   const char* name;
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EmulatedFlags,
                          ::testing::Values(FlagsCase{"I386", com::Processor::i386, 0x07},
                                            FlagsCase{"I286", com::Processor::i286, 0x00},
                                            FlagsCase{"I8086", com::Processor::i8086, 0xFF}),
-                         [](const ::testing::TestParamInfo<FlagsCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FlagsCase>& test) { return test.param.name; });
 
 struct DisplayCase {
   const char* name;
@@ -110,7 +110,7 @@ TEST_P(DisplayCombination, AnswersAsTheMachinesBios) {
 INSTANTIATE_TEST_SUITE_P(Table, DisplayCombination,
                          ::testing::Values(DisplayCase{"VgaColour", 0x08, 0x08}, DisplayCase{"Mcga", 0x0C, 0x0C},
                                            DisplayCase{"NoCall", std::nullopt, 0xFF}),
-                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DisplayCase>& test) { return test.param.name; });
 
 TEST(ComRunner, NamesTheMissingService) {
   SoftPc run;

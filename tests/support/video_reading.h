@@ -178,7 +178,7 @@ inline double psnr(const std::vector<std::uint32_t>& decoded, const std::vector<
       squares += difference * difference;
     }
   if (squares == 0) return INFINITY;
-  return 10 * std::log10(255.0 * 255.0 / (squares / (3.0 * still.size())));
+  return 10 * std::log10(255.0 * 255.0 / (squares / (3.0 * static_cast<double>(still.size()))));
 }
 
 }  // namespace video_reading

@@ -131,7 +131,8 @@ inline std::optional<Image> parse(const std::vector<std::uint8_t>& file, std::st
           rgb |= value << (16 - 8 * k);
         }
       } else {
-        auto c = std::find_if(colours.begin(), colours.end(), [&](const Colour& c) { return c.pixel == pixel; });
+        auto c =
+            std::find_if(colours.begin(), colours.end(), [&](const Colour& colour) { return colour.pixel == pixel; });
         if (c != colours.end()) rgb = std::uint32_t{c->red} << 16 | std::uint32_t{c->green} << 8 | c->blue;
       }
       image.rgb[static_cast<std::size_t>(y) * image.width + x] = rgb;

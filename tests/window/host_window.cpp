@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (;;) pause();
   }
-  unsigned width = std::strtoul(argv[1], nullptr, 10), height = std::strtoul(argv[2], nullptr, 10);
+  auto width = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)),
+       height = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
   Window root = DefaultRootWindow(display);
   Window window;
   if (input_only) {
