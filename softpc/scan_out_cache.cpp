@@ -46,16 +46,18 @@ void stream_double_row(const std::uint32_t (&colours)[8], std::uint32_t* row) {
 // and rows down. The changed bytes of a band of rows are taken together: the
 // columns where any of its rows changed, from its first changed row to its
 // last. Sending a part costs a request of its own besides its pixels: about
-// as much as sending this many unchanged bytes with it. Measured in an X
-// server without a GPU, copying pixels costs it more than taking requests:
-// the animation goes in about 30 parts a frame, 17% of the picture, where
-// four times this cost would send one third of it in 13.
+// as much as sending this many unchanged pixels of the target with it
+// (measured in an X server without a GPU, where copying pixels costs more
+// than taking requests: at scale 1 the animation goes in about 30 parts a
+// frame, a sixth of the picture; at scale 4 in about 115, a sixteenth).
 constexpr int band_rows = 4;
-constexpr int part_cost = 128;
+constexpr int part_cost_pixels = 1024;
+// A part's cost in plane bytes of the picture, at `scale`.
+int part_cost_at(int scale) { return std::max(4, part_cost_pixels / (screen::pixels_per_byte * scale * scale)); }
 // Changed columns this close together go in one span.
 constexpr int span_gap = 2;
 // Changes scattered into more parts than this are sent as the one part around them all.
-constexpr std::size_t most_parts = 64;
+constexpr std::size_t most_parts = 256;
 static_assert(screen::height % band_rows == 0);
 
 // Bit i set where byte i of `word` is not zero.
@@ -129,7 +131,7 @@ void ScanOutCache::add_span(int top, int bottom, int left, int right) {
     Box& box = open_[i];
     if (left > box.right + span_gap || right + span_gap < box.left) continue;
     Box grown{std::min(box.left, left), std::max(box.right, right), box.top, bottom, box.marked + marked};
-    if (grown.area() - grown.marked <= part_cost) {
+    if (grown.area() - grown.marked <= part_cost_) {
       box = grown;
       return;
     }
@@ -169,7 +171,7 @@ void ScanOutCache::join_boxes() {
         const Box& b = closed_[j];
         Box both{std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
                  std::max(a.bottom, b.bottom), a.marked + b.marked};
-        if (both.area() > a.area() + b.area() + part_cost) continue;
+        if (both.area() > a.area() + b.area() + part_cost_) continue;
         closed_[i] = both;
         closed_.erase(closed_.begin() + static_cast<std::ptrdiff_t>(j));
         joined = true;
@@ -187,6 +189,7 @@ const std::vector<PictureArea>& ScanOutCache::draw(const Machine& machine, const
   colours_ = colours;
   filled_ = true;
   drawn_from_ = &machine;
+  part_cost_ = part_cost_at(target.scale);
   std::uint8_t* marks = machine.memory.changes;
   changed_.clear();
   if (redo_all) {

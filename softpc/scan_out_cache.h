@@ -58,6 +58,7 @@ class ScanOutCache {
   ColourTable colours_{};
   bool filled_ = false;
   const Machine* drawn_from_ = nullptr;
+  int part_cost_ = 0;  // at the target's scale
   std::vector<Box> open_, closed_;
   std::vector<PictureArea> changed_;
 };
