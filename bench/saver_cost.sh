@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What advert costs as a screen saver beside what it costs in its window:
 # the processor time of the advert process over ten seconds (read from
-# /proc) drawing on the root window of a 1920x1080 screen (scale 2; goal: at
-# most 1.5 times the window's), then in its 640x480 window as
+# /proc) drawing on the root window of a 1920x1080 screen (scale 2) and of a
+# 3840x2160 one (scale 4), then in its 640x480 window as
 # bench/window_cost.sh runs it; each in an X server of its own (Xvfb), whose
-# own time is shown beside.
+# own time is shown beside, with the sum of the two. Goals: the sum at most
+# 1.5% of one core at 1920x1080, at most 3% at 3840x2160.
 # usage: bench/saver_cost.sh [build dir] [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,18 +21,21 @@ both() {
   sleep "$seconds"
   advert_after=$(ticks "$1") x_after=$(ticks "$2")
   awk -v a=$((advert_after - advert_before)) -v x=$((x_after - x_before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%.2f%% of one core, X server %.2f%% (%d and %d ticks of 1/%d s in %d s)\n",
-             100 * a / hz / s, 100 * x / hz / s, a, x, hz, s }'
+    'BEGIN { printf "%.2f%% of one core, X server %.2f%%, together %.2f%% (%d and %d ticks of 1/%d s in %d s)\n",
+             100 * a / hz / s, 100 * x / hz / s, 100 * (a + x) / hz / s, a, x, hz, s }'
 }
 
-start_xvfb 1920x1080x24
-xvfb_root=${pids[-1]}
-"$build/advert" --root </dev/null >/dev/null 2>&1 &
-saver=$!
-pids+=("$saver")
-sleep 2
-echo "advert --root, 1920x1080 (scale 2): $(both "$saver" "$xvfb_root")"
-kill "$saver"
+for screen in "1920x1080 2" "3840x2160 4"; do
+  read -r size scale <<<"$screen"
+  start_xvfb "${size}x24"
+  xvfb_root=${pids[-1]}
+  "$build/advert" --root </dev/null >/dev/null 2>&1 &
+  saver=$!
+  pids+=("$saver")
+  sleep 2
+  echo "advert --root, $size (scale $scale): $(both "$saver" "$xvfb_root")"
+  kill "$saver" "$xvfb_root"
+done
 
 start_xvfb 1280x1024x24
 xvfb_window=${pids[-1]}
