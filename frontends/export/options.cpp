@@ -112,6 +112,7 @@ struct Given {
   ExportOptions::Action action = ExportOptions::Action::run;
   int selections = 0;  // --frame, --frames and --loop given
   std::int64_t first = 0, last = 0;
+  std::string range;  // --frames's value, as given
   bool animated = false;
   std::optional<int> scale;
   bool lossless = false;
@@ -162,6 +163,7 @@ constexpr cli::Row<Given> options[] = {
        if (dash == std::string::npos || !parse_count(text.substr(0, dash), given.first) ||
            !parse_count(text.substr(dash + 1), given.last) || given.first > given.last)
          throw UsageError("--frames takes A-B, whole numbers with 0 <= A <= B, not '" + text + "'");
+       given.range = text;
        given.animated = true;
        ++given.selections;
      }},
@@ -330,6 +332,9 @@ ExportOptions parse_options(int argc, char* const* argv) {
   if (!given.animated && format.frames == Frames::range)
     throw UsageError("a video needs --frames A-B or --loop, not --frame N: use " +
                      extensions([](const Format& other) { return other.picture; }) + " for one picture");
+  if (const std::int64_t count = given.last - given.first + 1; given.animated && count > format.most_frames)
+    throw UsageError("--frames " + given.range + " is " + std::to_string(count) + " frames: a " + format.extension +
+                     " output takes at most " + std::to_string(format.most_frames));
   if (given.scale && !format.scales)
     throw UsageError(std::string("--scale does not apply to ") + format.extension + " output");
   if (given.lossless && format.lossless == Lossless::no)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +97,9 @@ struct Format {
   bool takes_sauce = false;             // --title, --author and --group apply
   const char* no_frame = nullptr;       // with Frames::none: why it takes no frame
   const char* lossless_kind = nullptr;  // with Lossless::required: what it is, "FFV1 without loss"
+  // The most frames of a range, where the file's counts and times (or the
+  // arithmetic that works them out) end.
+  std::int64_t most_frames = std::numeric_limits<std::int64_t>::max();
 };
 
 // Every format, in the order of --help; a numbered format after the one of

@@ -222,6 +222,8 @@ extern const Format gif_format{
         "an animation at the display's speed that repeats forever:\n"
         "every other frame (with --frame N, the one picture)",
     .write = write_animated<GifWriter>,
+    // The delays are worked out from the range's running time.
+    .most_frames = most_timed_refreshes,
 };
 
 }  // namespace formats

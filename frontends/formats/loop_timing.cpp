@@ -4,11 +4,6 @@
 
 namespace formats {
 
-std::int64_t elapsed_cs(std::int64_t refreshes) {
-  // floor(x + 1/2) for x = refreshes * numerator / denominator.
-  return (2 * refreshes * refresh_cs_numerator + refresh_cs_denominator) / (2 * refresh_cs_denominator);
-}
-
 namespace {
 
 // "W.HH" for `hundredths` >= 0.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -49,8 +50,21 @@ struct ShownFrame {
   int delay_cs;        // how long it stands
 };
 
-// The length of `refreshes` refreshes, rounded to the nearest hundredth of a second.
-std::int64_t elapsed_cs(std::int64_t refreshes);
+// The most refreshes that elapsed_cs takes: past them its arithmetic overflows.
+inline constexpr std::int64_t most_timed_refreshes =
+    (std::numeric_limits<std::int64_t>::max() - refresh_cs_denominator) / (2 * refresh_cs_numerator);
+
+// The length of `refreshes` refreshes (0 to most_timed_refreshes), rounded to
+// the nearest hundredth of a second.
+constexpr std::int64_t elapsed_cs(std::int64_t refreshes) {
+  // floor(x + 1/2) for x = refreshes * numerator / denominator.
+  return (2 * refreshes * refresh_cs_numerator + refresh_cs_denominator) / (2 * refresh_cs_denominator);
+}
+
+// The most refreshes whose elapsed_cs is at most `cs`.
+constexpr std::int64_t most_refreshes_within(std::int64_t cs) {
+  return (2 * refresh_cs_denominator * (cs + 1) - refresh_cs_denominator - 1) / (2 * refresh_cs_numerator);
+}
 
 // As the help and the manual pages give them: the loop's length in seconds
 // to a hundredth ("34.17", as elapsed_cs rounds it), and the refresh rate in

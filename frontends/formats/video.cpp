@@ -34,6 +34,7 @@ extern const Format mp4_format{
           else
             write_video<video::Codec::h264>(request);
         },
+    .most_frames = video::most_mp4_frames,
 };
 
 extern const Format webm_format{
@@ -44,6 +45,7 @@ extern const Format webm_format{
     .lossless = Lossless::no,
     .help = "the same as VP9 video",
     .write = write_video<video::Codec::vp9>,
+    .most_frames = video::most_matroska_frames,
 };
 
 extern const Format mkv_format{
@@ -55,6 +57,7 @@ extern const Format mkv_format{
     .help = "with --lossless, FFV1 video in RGB without loss",
     .write = write_video<video::Codec::ffv1>,
     .lossless_kind = "FFV1 without loss",
+    .most_frames = video::most_matroska_frames,
 };
 
 }  // namespace formats

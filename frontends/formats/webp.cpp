@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "frontends/formats/run.h"
 #include "softpc/pixel_squares.h"
@@ -24,6 +25,12 @@ std::string encoder_reason(const WebPAnimEncoder* encoder) {
   const char* text = encoder ? WebPAnimEncoderGetError(const_cast<WebPAnimEncoder*>(encoder)) : nullptr;
   return text && *text ? text : "WebP encoding failed";
 }
+
+// libwebp takes each frame's start in milliseconds as an int, and the end of
+// the last one too: the range's running time must fit.
+constexpr std::int64_t most_webp_frames = most_refreshes_within(std::numeric_limits<int>::max() / 10);
+static_assert(10 * elapsed_cs(most_webp_frames) <= std::numeric_limits<int>::max() &&
+              10 * elapsed_cs(most_webp_frames + 1) > std::numeric_limits<int>::max());
 
 }  // namespace
 
@@ -98,6 +105,7 @@ extern const Format webp_format{
     .lossless = Lossless::no,
     .help = "the same frames as the GIF, as a lossless animated WebP",
     .write = write_animated<WebpWriter>,
+    .most_frames = most_webp_frames,
 };
 
 }  // namespace formats

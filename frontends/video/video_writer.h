@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include "frontends/atomic_file/atomic_file.h"
@@ -22,6 +24,16 @@ enum class Codec {
 // One refresh of mode 12h, the time base of every video.
 inline constexpr int frame_duration_numerator = pc::frames_per_second_denominator;
 inline constexpr int frame_duration_denominator = pc::frames_per_second_numerator;
+
+// The most frames of a video. An MP4 track counts its frames in 32 bits,
+// and libavformat in an int.
+inline constexpr std::int64_t most_mp4_frames = std::numeric_limits<int>::max();
+// Matroska and WebM give times in milliseconds, in 64 bits: frame n ends at
+// n x 1001/60 ms.
+inline constexpr std::int64_t ms_common = std::gcd(1000 * frame_duration_numerator, frame_duration_denominator);
+inline constexpr std::int64_t most_matroska_frames = std::numeric_limits<std::int64_t>::max() /
+                                                     (1000 * frame_duration_numerator / ms_common) *
+                                                     (frame_duration_denominator / ms_common);
 
 // Writes a video all or nothing, like atomic_file::AtomicFile.
 class VideoWriter {
