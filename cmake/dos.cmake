@@ -20,6 +20,12 @@ set(advert_com_elf "${advert_dos_dir}/advert_com.elf")
 set(advert_com_map "${advert_dos_dir}/advert_com.map")
 set(advert_com_symbols "${advert_dos_dir}/advert_com.symbols")
 
+# The compiler of ADVERT.COM: the build's own, or in a cross build (the web
+# page's, which embeds the program in maker.html) the build machine's.
+if(NOT DEFINED advert_dos_cxx)
+  set(advert_dos_cxx "${CMAKE_CXX_COMPILER}")
+endif()
+
 set(advert_dos_ok FALSE)
 if(NOT ADVERT_BUILD_DOS)
   message(STATUS "ADVERT.COM is not built: ADVERT_BUILD_DOS is OFF")
@@ -33,7 +39,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -S "${PROJECT_SOURCE_DIR}/cmake/dos" -B "${advert_dos_dir}" -G "${CMAKE_GENERATOR}"
           -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
           -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos/toolchain.cmake
-          -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+          -DCMAKE_CXX_COMPILER=${advert_dos_cxx}
           "-DADVERT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "-DADVERT_CORE_SOURCES=${advert_core_sources}"
           "-DADVERT_COM=${advert_com}" "-DADVERT_COM_ELF=${advert_com_elf}" "-DADVERT_COM_MAP=${advert_com_map}"
@@ -52,7 +58,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ADVERT.COM cannot be built: ${reason}\n"
                       "Install g++-multilib, or configure with -DADVERT_BUILD_DOS=OFF to build without it.")
 endif()
-message(STATUS "ADVERT.COM is built: ${CMAKE_CXX_COMPILER} generates 16-bit code")
+message(STATUS "ADVERT.COM is built: ${advert_dos_cxx} generates 16-bit code")
 set(advert_dos_ok TRUE)
 
 ExternalProject_Add(advert_com

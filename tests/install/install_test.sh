@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # What cmake --install and the Debian package put in place, checked as a
 # user and Debian's tools see it.
-#   install_test.sh CASE BUILD_DIR SOURCE_DIR VERSION WITH_DOS WEB_PAGE
+#   install_test.sh CASE BUILD_DIR SOURCE_DIR VERSION WITH_DOS WEB_PAGE MAKER_PAGE
 # CASE: prefix (the installed programs work without the build tree),
 # metadata (desktop entry and AppStream metainfo), man-pages (lint, and
 # every option of the programs' --help documented and completed), deb
 # (the package's fields and files, and its programs run from it unpacked).
 set -uo pipefail
 
-case_name=$1 build=$2 source=$3 version=$4 with_dos=$5 web_page=${6:-}
+case_name=$1 build=$2 source=$3 version=$4 with_dos=$5 web_page=${6:-} maker_page=${7:-}
 entry=fi.punainenkaista.advert
 
 work=$(mktemp -d)
@@ -38,6 +38,7 @@ expected_files() {
   for size in 16 22 24 32 48 64 128 256 512; do echo "share/icons/hicolor/${size}x$size/apps/advert.png"; done
   [[ $with_dos == 1 ]] && echo share/advert/ADVERT.COM
   [[ -f $web_page ]] && echo share/advert/advert.html
+  [[ -f $maker_page ]] && echo share/advert/maker.html
   return 0
 }
 
@@ -87,6 +88,9 @@ check_programs() {
     (cd "$work" && "$export" -o installed.html) || fail "$export -o installed.html failed"
     grep -qE 'id="message-bytes" type="application/octet-stream">[A-Za-z0-9+/]{3078}==<' "$work/installed.html" ||
       fail "the installed advert-export's page carries no message"
+  fi
+  if [[ -f $maker_page ]]; then
+    cmp -s "$maker_page" "$data/maker.html" || fail "the installed maker.html is not the one built"
   fi
 }
 

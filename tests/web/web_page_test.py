@@ -261,9 +261,10 @@ def requests_of(driver, documents):
 def case_requests(args):
     scratch = tempfile.mkdtemp(prefix="advert-site-")
     page_name = os.path.basename(args.page)
-    # The folder that the README serves holds the page alone.
+    # The folder that the README serves holds the page and the maker alone.
     site = pathlib.Path(args.page).parent / "site"
-    check(sorted(os.listdir(site)) == [page_name], f"{site} holds {page_name} alone ({sorted(os.listdir(site))})")
+    check(sorted(os.listdir(site)) == sorted([page_name, "maker.html"]),
+          f"{site} holds {page_name} and maker.html alone ({sorted(os.listdir(site))})")
     check((site / page_name).read_bytes() == pathlib.Path(args.page).read_bytes(), f"{site / page_name} is the page")
     shutil.copy(args.page, os.path.join(scratch, page_name))
     pathlib.Path(scratch, "embed.html").write_text(

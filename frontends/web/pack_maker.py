@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes maker.html: the maker's template with everything it needs inside it.
+
+@SCRIPT@ in the template becomes the maker's script; in it, @WASM@ becomes the maker's WebAssembly
+module and @PAGE@ the web page it fills in (advert.html), each gzipped and
+base64-encoded. The script goes in without its indentation and its
+lines of comment alone. Fails when the result is larger than --limit bytes.
+"""
+import argparse
+import base64
+import gzip
+import pathlib
+import sys
+
+
+def packed(path):
+    return base64.b64encode(gzip.compress(path.read_bytes(), compresslevel=9, mtime=0)).decode("ascii")
+
+
+def compact(script):
+    """The script without indentation, empty lines and whole-line comments
+    (it has no text that spans lines)."""
+    lines = (line.strip() for line in script.splitlines())
+    return "\n".join(line for line in lines if line and not line.startswith("//")) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("template", "script", "wasm", "page"):
+        parser.add_argument("--" + name, required=True, type=pathlib.Path)
+    parser.add_argument("--output", required=True, type=pathlib.Path, action="append",
+                        help="where to write the page; given again, another copy")
+    parser.add_argument("--limit", type=int, required=True)
+    args = parser.parse_args()
+
+    script = compact(args.script.read_text(encoding="utf-8"))
+    for marker in ("@WASM@", "@PAGE@"):
+        if script.count(marker) != 1:
+            sys.exit(f"pack_maker.py: the maker's script must hold {marker} once")
+    script = script.replace("@WASM@", packed(args.wasm)).replace("@PAGE@", packed(args.page))
+    if "</script" in script.lower():
+        sys.exit("pack_maker.py: the script would end its own element")
+
+    page = args.template.read_text(encoding="utf-8")
+    if page.count("@SCRIPT@") != 1:
+        sys.exit("pack_maker.py: the template must hold @SCRIPT@ once")
+    data = page.replace("@SCRIPT@", script).encode("utf-8")
+    if len(data) > args.limit:
+        sys.exit(f"pack_maker.py: {args.output[0].name} is {len(data)} bytes, over its limit of {args.limit}")
+    for output in args.output:
+        # Whole or not at all: a page being read is never half written.
+        output.parent.mkdir(parents=True, exist_ok=True)
+        partial = output.with_name(output.name + ".partial")
+        partial.write_bytes(data)
+        partial.replace(output)
+
+
+if __name__ == "__main__":
+    main()
