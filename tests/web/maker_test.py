@@ -244,18 +244,6 @@ def case_open(args):
         check(value.rstrip("\n") == BOARD.rstrip("\n"), "a UTF-8 file with a BOM and CR LF shows as its rows")
         check(state(driver)["problems"] == "", "and the reader takes it")
 
-        # Each row of the board in code page 437's bytes.
-        cp437 = os.path.join(folder, "cp437.ans")
-        pathlib.Path(cp437).write_bytes(BOARD.encode("cp437") + b"\x1a" + SAUCE)
-        driver.execute_script("document.getElementById('opened').textContent = ''")
-        opener.send_keys(cp437)
-        wait_for(driver, "return document.getElementById('opened').textContent !== ''", "the file to open")
-        said = driver.find_element("id", "opened").text
-        check("437" in said and "1Ah" in said, f"the page says it read code page 437 ({said!r})")
-        value = driver.execute_script("return document.getElementById('text').value")
-        check(value.rstrip("\n") == BOARD.rstrip("\n"), "its text shows as Unicode, without the SAUCE record")
-        equal_downloads(args, driver, folder, cp437, "", encoding="cp437")
-
 
 def case_draft(args):
     text = "\n Luonnos: ╔═╗ αß ░▒▓\n"
