@@ -15,7 +15,7 @@
   const draft_key = 'advert-maker-draft';
   const ui_key = 'advert-maker-language';
   const fragment_key = 'draft=';
-  // The still picture: the bands in their steady shapes, as advert-export --frame 300.
+  // board.png: the bands in their steady shapes, as the page's still picture.
   const still_frame = 300;
   const width = 640;
   const height = 480;
@@ -210,7 +210,7 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // Frame 300 of the filled page's own module, run in a frame of its own.
+  // The still frame of the filled page's own module, run in a frame of its own.
   function still_picture(page) {
     return new Promise((resolve, reject) => {
       const frame = document.createElement('iframe');
