@@ -97,10 +97,8 @@ std::string fault(char32_t c) {
   return {};
 }
 
-// A code page 437 text as UTF-8, up to its end-of-file mark: each byte one
-// character, so that lines and columns stay where they were. The control
-// bytes stay the control characters they are in a text file, and are
-// refused as such.
+}  // namespace
+
 std::string utf8_of_cp437(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find(end_of_file));
   std::string text;
@@ -113,8 +111,6 @@ std::string utf8_of_cp437(std::string_view bytes) {
   }
   return text;
 }
-
-}  // namespace
 
 Encoding likely_encoding(std::string_view bytes) {
   while (!bytes.empty()) {

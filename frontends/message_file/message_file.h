@@ -46,6 +46,11 @@ enum class Encoding { utf8, cp437 };
 // 437 otherwise, as an old board's is.
 Encoding likely_encoding(std::string_view bytes);
 
+// A code page 437 text as UTF-8, up to its end-of-file mark, as parse()
+// reads it: each byte one character, so that lines and columns stay where
+// they were; the control bytes stay the control characters they are.
+std::string utf8_of_cp437(std::string_view bytes);
+
 // The name the refusals give standard input.
 inline constexpr const char* standard_input_name = "(standard input)";
 

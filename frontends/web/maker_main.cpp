@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "charset/cp437.h"
 #include "frontends/formats/dos_image.h"
 #include "frontends/formats/dos_program.h"
 #include "frontends/formats/web_page.h"
@@ -55,8 +54,8 @@ EMSCRIPTEN_KEEPALIVE int maker_output_length() { return static_cast<int>(output.
 // output is the refusal, from its line and column on.
 EMSCRIPTEN_KEEPALIVE int maker_check(int cp437) {
   try {
-    static_cast<void>(cp437);
-    message = message_file::parse(input, std::string(file_name));
+    message = message_file::parse(input, std::string(file_name),
+                                  cp437 ? message_file::Encoding::cp437 : message_file::Encoding::utf8);
     output = text_of(message);
     return true;
   } catch (const message_file::Refused& refused) {
@@ -69,21 +68,13 @@ EMSCRIPTEN_KEEPALIVE int maker_check(int cp437) {
 }
 
 // True when the input is not UTF-8, so that the reader takes it as code page 437.
-EMSCRIPTEN_KEEPALIVE int maker_likely_cp437() { return false; }
+EMSCRIPTEN_KEEPALIVE int maker_likely_cp437() {
+  return message_file::likely_encoding(input) == message_file::Encoding::cp437;
+}
 
 // The input as text to edit, UTF-8: a file the reader refused, shown as it
 // is read (in code page 437 when `cp437`, up to its end-of-file mark).
-EMSCRIPTEN_KEEPALIVE void maker_decoded(int cp437) {
-  if (!cp437) {
-    output = input;
-    return;
-  }
-  output.clear();
-  for (const char byte : input) {
-    if (byte == '\x1a') break;
-    charset::append_utf8(output, charset::cp437[static_cast<unsigned char>(byte)]);
-  }
-}
+EMSCRIPTEN_KEEPALIVE void maker_decoded(int cp437) { output = cp437 ? message_file::utf8_of_cp437(input) : input; }
 
 // The program's own text, as a text file.
 EMSCRIPTEN_KEEPALIVE void maker_stock_text() { output = text_of(message_file::stock()); }

@@ -246,6 +246,31 @@ def case_open(args):
         check(value.rstrip("\n") == BOARD.rstrip("\n"), "a UTF-8 file with a BOM and CR LF shows as its rows")
         check(state(driver)["problems"] == "", "and the reader takes it")
 
+        # The board in code page 437's bytes, as an old board's file, with an
+        # end-of-file mark and a SAUCE record after it.
+        cp437 = os.path.join(folder, "cp437.ans")
+        pathlib.Path(cp437).write_bytes(BOARD.encode("cp437") + b"\x1a" + SAUCE)
+        driver.execute_script("document.getElementById('opened').textContent = ''")
+        opener.send_keys(cp437)
+        wait_for(driver, "return document.getElementById('opened').textContent !== ''", "the file to open")
+        said = driver.find_element("id", "opened").text
+        check("437" in said and "1Ah" in said, f"the page says it read code page 437 ({said!r})")
+        value = driver.execute_script("return document.getElementById('text').value")
+        check(value.rstrip("\n") == BOARD.rstrip("\n"), "its text shows as Unicode, without the SAUCE record")
+        equal_downloads(args, driver, folder, cp437, "", encoding="cp437")
+
+        # A code page 437 file that the reader refuses: its text shows all the same, with the problem.
+        refused = os.path.join(folder, "refused.ans")
+        pathlib.Path(refused).write_bytes(b"\n Hinta 5$ kuussa, \x84\x94\x1a" + SAUCE)
+        driver.execute_script("document.getElementById('opened').textContent = ''")
+        opener.send_keys(refused)
+        wait_for(driver, "return document.getElementById('opened').textContent !== ''", "the file to open")
+        value = driver.execute_script("return document.getElementById('text').value")
+        expected = exported_message(args, refused, encoding="cp437")
+        check(value == "\n Hinta 5$ kuussa, \u00e4\u00f6", f"a refused file shows as read ({value!r})")
+        check(state(driver)["problems"] == expected and state(driver)["disabled"],
+              f"with advert-export's words, and no download ({expected!r})")
+
 
 def case_draft(args):
     text = "\n Luonnos: ╔═╗ αß ░▒▓\n"
