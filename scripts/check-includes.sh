@@ -30,8 +30,8 @@ levels='
 6 frontends/saver
 7 frontends/formats
 7 frontends/window
-7 frontends/web
 8 frontends/export
+8 frontends/web
 8 packaging
 9 tests/support
 9 tests/harness

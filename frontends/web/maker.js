@@ -222,7 +222,8 @@
         const window = frame.contentWindow;
         const canvas = window && window.document.getElementById('screen');
         const module = window && window.Module;
-        if (canvas && canvas.dataset.frame !== undefined && module && module.memory) {
+        // The page has started once it has placed its picture, with the text loaded.
+        if (canvas && canvas.style.width && module && module.memory) {
           module._advert_show_frame(still_frame);
           const at = module._advert_picture();
           const pixels = new Uint8ClampedArray(module.memory.buffer.slice(at, at + width * height * 4));
