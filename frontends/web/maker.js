@@ -285,6 +285,8 @@
   }
 
   function keep() {
+    // A link in the address stands for the draft as it was: edited, the kept draft is the newer.
+    if (location.hash.startsWith('#' + fragment_key)) history.replaceState(null, '', location.href.split('#')[0]);
     try {
       localStorage.setItem(draft_key, editor.value);
     } catch (error) {

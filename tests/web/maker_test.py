@@ -287,6 +287,11 @@ def case_draft(args):
         start(driver, link)
         check(driver.execute_script("return document.getElementById('text').value") == text,
               "the link opens the same draft in a fresh profile")
+        set_text(driver, text + " Muokattu\n")
+        driver.refresh()
+        wait_for(driver, READY, "the maker to start again")
+        check(driver.execute_script("return document.getElementById('text').value") == text + " Muokattu\n",
+              "edited after the link, a reload keeps the edited draft")
         fragment = link.split("#", 1)[1]
         driver.get(page_url(args.page) + "#" + fragment)
         wait_for(driver, "return Number(document.getElementById('screen').dataset.frame) >= 1", "advert.html to run")
