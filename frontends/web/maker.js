@@ -15,8 +15,8 @@
   const draft_key = 'advert-maker-draft';
   const ui_key = 'advert-maker-language';
   const fragment_key = 'draft=';
-  // board.png: the bands in their steady shapes, as the page's still picture.
-  const still_frame = 300;
+  // board.png: the bands in their steady shapes, the frame of the page's still picture.
+  const still_frame = @STILL_FRAME@;
   const width = 640;
   const height = 480;
   // How long the typing must stop before the preview starts again.

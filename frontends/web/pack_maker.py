@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes maker.html: the maker's template with everything it needs inside it.
 
-@SCRIPT@ in the template becomes the maker's script; in it, @WASM@ becomes the maker's WebAssembly
-module and @PAGE@ the web page it fills in (advert.html), each gzipped and
-base64-encoded. The script goes in without its indentation and its
-lines of comment alone. Fails when the result is larger than --limit bytes.
+@SCRIPT@ in the template becomes the maker's script; in it, @WASM@ becomes
+the maker's WebAssembly module and @PAGE@ the web page it fills in
+(advert.html), each gzipped and base64-encoded, and @STILL_FRAME@ the frame
+of board.png (--still-frame). The script goes in without its indentation and
+its lines of comment alone. Fails when the result is larger than --limit
+bytes.
 """
 import argparse
 import base64
@@ -30,13 +32,15 @@ def main():
         parser.add_argument("--" + name, required=True, type=pathlib.Path)
     parser.add_argument("--output", required=True, type=pathlib.Path, action="append",
                         help="where to write the page; given again, another copy")
+    parser.add_argument("--still-frame", type=int, required=True)
     parser.add_argument("--limit", type=int, required=True)
     args = parser.parse_args()
 
     script = compact(args.script.read_text(encoding="utf-8"))
-    for marker in ("@WASM@", "@PAGE@"):
+    for marker in ("@WASM@", "@PAGE@", "@STILL_FRAME@"):
         if script.count(marker) != 1:
             sys.exit(f"pack_maker.py: the maker's script must hold {marker} once")
+    script = script.replace("@STILL_FRAME@", str(args.still_frame))
     script = script.replace("@WASM@", packed(args.wasm)).replace("@PAGE@", packed(args.page))
     if "</script" in script.lower():
         sys.exit("pack_maker.py: the script would end its own element")

@@ -2,9 +2,9 @@
 """maker.html in headless Chromium, one case a run, against this build's advert-export.
 
 usage: maker_test.py CASE --maker maker.html --page advert.html --export advert-export
-                     [--screenshot PICTURE.png]
+                     --picture-frame N [--screenshot PICTURE.png]
 
-Cases: downloads (the four files of a typed text equal advert-export's, board.png frame 300; --screenshot keeps a
+Cases: downloads (the four files of a typed text equal advert-export's, board.png their frame N; --screenshot keeps a
 picture of the maker), refusals (the reader's words for bad texts, and no download), open (files
 through #open: UTF-8 with a byte order mark and CR LF, code page 437 with an end-of-file mark and
 SAUCE), draft (kept over a reload, and the link to it in a fresh profile; advert.html ignores the
@@ -24,8 +24,6 @@ from PIL import Image
 from web_page_test import SKIPPED, browser, check, fail, page_url, png_rgb, requests_of, wait_for
 
 LIMIT = 96 * 1024
-# The frame of board.png, as advert-export --frame 300.
-STILL_FRAME = 300
 READY = "return document.body.dataset.ready === 'true'"
 LAST_LINE = "\n" * 29
 PREVIEW_RUNNING = """const f = document.getElementById('preview').contentDocument;
@@ -109,7 +107,7 @@ def equal_downloads(args, driver, folder, source, lang, encoding=None):
     reference.mkdir(exist_ok=True)
     export(args, *options, "-o", str(reference / "BOARD.COM"))
     export(args, *options, *(["--lang", lang] if lang else []), "-o", str(reference / "board.html"))
-    export(args, *options, "--frame", str(STILL_FRAME), "-o", str(reference / "board.png"))
+    export(args, *options, "--frame", str(args.picture_frame), "-o", str(reference / "board.png"))
     said = f"(--lang {lang})" if lang else "(no --lang)"
     for kind in ("com", "html"):
         got = download(driver, folder, kind)
@@ -127,7 +125,7 @@ def equal_downloads(args, driver, folder, source, lang, encoding=None):
         size, pixels = picture.size, picture.convert("RGB").tobytes()
     expected_size, expected = png_rgb(str(reference / "board.png"))
     wrong = sum(1 for i in range(0, len(expected), 3) if pixels[i:i + 3] != expected[i:i + 3])
-    check(size == expected_size and wrong == 0, f"board.png is frame {STILL_FRAME}, pixel for pixel ({wrong} differ)")
+    check(size == expected_size and wrong == 0, f"board.png is frame {args.picture_frame}, pixel for pixel ({wrong} differ)")
     return text
 
 
@@ -336,6 +334,7 @@ def main():
     parser.add_argument("--maker", required=True)
     parser.add_argument("--page", required=True)
     parser.add_argument("--export", required=True)
+    parser.add_argument("--picture-frame", type=int, required=True)
     parser.add_argument("--screenshot")
     args = parser.parse_args()
     for page in (args.maker, args.page):
