@@ -21,7 +21,8 @@ set(advert_com_map "${advert_dos_dir}/advert_com.map")
 set(advert_com_symbols "${advert_dos_dir}/advert_com.symbols")
 
 # The compiler of ADVERT.COM: the build's own, or in a cross build (the web
-# page's, which embeds the program in maker.html) the build machine's.
+# page's, which embeds the program in maker.html, and the Windows programs',
+# which ship it beside them) the build machine's.
 if(NOT DEFINED advert_dos_cxx)
   set(advert_dos_cxx "${CMAKE_CXX_COMPILER}")
 endif()

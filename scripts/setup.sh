@@ -10,6 +10,9 @@
 #                             and benchmarks (window.txt, export.txt, test.txt)
 #   scripts/setup.sh web      the web page (window.txt, web.txt): builds
 #                             build/web/advert.html with the web preset
+#   scripts/setup.sh windows  the Windows programs (windows.txt): builds
+#                             build/windows/advert.exe, advert.scr and
+#                             ADVERT.COM with the windows preset (mingw-w64)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -24,7 +27,7 @@ case $what in
     cmake --build --preset window --target advert
     ;;
   all)
-    scripts/install-packages.sh window export test
+    scripts/install-packages.sh window export test windows
     # Configured again when a build folder was set up for the window alone
     # (as scripts/run.sh once did in build/release).
     if [[ ! -f "build/$preset/build.ninja" ]] ||
@@ -39,8 +42,13 @@ case $what in
     [[ -f build/web/build.ninja ]] || cmake --preset web
     cmake --build --preset web
     ;;
+  windows)
+    scripts/install-packages.sh windows
+    [[ -f build/windows/build.ninja ]] || cmake --preset windows
+    cmake --build --preset windows
+    ;;
   *)
-    echo "usage: scripts/setup.sh [window | all | web]" >&2
+    echo "usage: scripts/setup.sh [window | all | web | windows]" >&2
     exit 2
     ;;
 esac

@@ -1,9 +1,5 @@
 #include "frontends/message_file/message_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -196,31 +192,36 @@ Message read(const std::string& path, Encoding encoding) {
     throw Refused(name + ": cannot be read: " + std::strerror(error) + "; give a UTF-8 text file of at most " +
                   std::to_string(last_line) + " lines, or - for standard input");
   };
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return cannot(errno);
+  // Through the C library's streams, as every host has them; a folder opens
+  // on some and fails at the first read.
+  std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) return cannot(errno);
   struct Closer {
-    int fd;
+    std::FILE* file;
     bool own;
     ~Closer() {
-      if (own) ::close(fd);
+      if (own) std::fclose(file);
     }
-  } closer{fd, !standard_input};
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return cannot(errno);
-  if (S_ISDIR(status.st_mode)) return cannot(EISDIR);
+  } closer{file, !standard_input};
 
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return cannot(errno);
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    bytes.append(buffer, got);
     if (bytes.size() > longest_file)
       throw Refused(name + ": more than " + std::to_string(longest_file >> 20) + " MiB; a board's text is " +
                     std::to_string(last_line) + " lines of at most " + std::to_string(screen::text_columns) +
                     " characters");
+    if (got == sizeof buffer) continue;
+    if (!std::ferror(file)) break;
+    // A signal that cut a read short: read on.
+    if (errno == EINTR) {
+      std::clearerr(file);
+      continue;
+    }
+    return cannot(errno ? errno : EIO);
   }
   return parse(bytes, name, encoding);
 }

@@ -1,0 +1,13 @@
+#include "frontends/win32/held_keys.h"
+
+namespace win32 {
+
+bool HeldKeys::press_counts(std::uint16_t key, bool was_down) {
+  const std::size_t slot = key % keys;
+  if (!was_down) down_with_focus_[slot] = true;
+  return down_with_focus_[slot];
+}
+
+void HeldKeys::released(std::uint16_t key) { down_with_focus_[key % keys] = false; }
+
+}  // namespace win32

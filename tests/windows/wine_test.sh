@@ -1,0 +1,355 @@
+#!/usr/bin/env bash
+# advert.exe and advert.scr under Wine, in an X server of their own (Xvfb),
+# looked at and typed at as the Linux window tests do: xwd takes a window's
+# picture, window_check compares it with the software PC's frames, xdotool
+# types and moves the pointer.
+#   wine_test.sh CASE WINDOWS_BUILD WINE_PREFIX WINDOW_CHECK ADVERT POINTER_SHOWN CLOSE_WINDOW
+# WINDOWS_BUILD holds advert.exe, advert.scr and the test programs; ADVERT is
+# the Linux program, whose refusals and version the Windows one must match.
+# The case "prefix" makes WINE_PREFIX, once a run; the others use it, one at
+# a time: Wine's desktop process keeps the display of the first program that
+# starts it.
+set -uo pipefail
+
+case_name=$1 windows=$2 prefix=$3 check=$4 linux_advert=$5 pointer_shown=$6 close_window=$7
+# shellcheck source=tests/window/lib.bash
+source "$(dirname "${BASH_SOURCE[0]}")/../window/lib.bash"
+
+need_tools wine wineserver wineboot Xvfb xdpyinfo xdotool xwd xwininfo
+
+export WINEPREFIX=$prefix
+# No debugging output, and no .NET or HTML engine to offer to install.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+exe=$windows/advert.exe
+board=$(dirname "${BASH_SOURCE[0]}")/../window/board.txt
+change_wait=10  # for a change of size; a bound only a hang reaches
+
+# Ends every Windows process of the prefix, and waits for it, before the X
+# server goes: the next case starts Wine's desktop on its own display.
+end_wine() {
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+}
+trap 'end_wine; cleanup' EXIT
+
+start_x() {
+  start_xvfb 1600x1200x24
+}
+
+# Sets `window` once a window named $1 exists and shows a picture.
+find_window() {
+  local name=$1 found=''
+  for ((i = 0; i < start_wait * 10; i++)); do
+    window=$(xdotool search --name "^$name\$" 2>>"$work/xdotool.log" | head -n1)
+    if [[ -n $window ]] && xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null; then
+      found=1
+      "$check" drawn "$work/first.xwd" && return 0
+    fi
+    sleep 0.1
+  done
+  [[ -n $found ]] || fail "no window named $name appeared within ${start_wait} s"
+  fail "the window stayed black for ${start_wait} s"
+}
+
+press_key() {
+  xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log"
+  xdotool key "$1" 2>>"$work/xdotool.log"
+}
+
+screenshot() {
+  xwd -silent -id "$window" -out "$work/${1:-shot}.xwd" || fail "xwd could not take the window's picture"
+}
+
+# Waits until the window's size is $1 (WIDTHxHEIGHT).
+wait_for_size() {
+  local until=$(($(now_ms) + change_wait * 1000))
+  while :; do
+    geometry=$(xdotool getwindowgeometry "$window" 2>>"$work/xdotool.log" | sed -n 's/.*Geometry: //p')
+    [[ $geometry == "$1" ]] && return
+    (($(now_ms) > until)) && fail "the window is $geometry, not $1, after ${change_wait} s"
+    sleep 0.1
+  done
+}
+
+# Waits until pointer_shown says $1 (0: shown, 1: hidden) with the pointer
+# over the window.
+wait_for_pointer() {
+  local said until=$(($(now_ms) + change_wait * 1000))
+  while :; do
+    xdotool mousemove --window "$window" 320 240 2>>"$work/xdotool.log"
+    "$pointer_shown" >"$work/pointer" 2>>"$work/xdotool.log"
+    said=$?
+    [[ $said == "$1" ]] && return
+    (($(now_ms) > until)) &&
+      fail "the pointer is still $( ((said == 0)) && echo shown || echo hidden) after ${change_wait} s"
+    sleep 0.1
+  done
+}
+
+# advert.exe with its standard output on a terminal, as from a shell, and
+# the further arguments given.
+start_on_terminal() {
+  script -qefc "$(printf '%q ' wine "$exe" "$@")" /dev/null </dev/null >"$work/terminal.log" 2>&1 &
+  advert_pid=$!
+  pids+=("$advert_pid")
+}
+
+# advert.exe with its standard output in a file.
+start_redirected() {
+  wine "$exe" "$@" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
+  advert_pid=$!
+  pids+=("$advert_pid")
+}
+
+# Sets `frame` to the frame that window_check finds in shot $1 (a name in
+# work), the text not shown.
+frame_of() {
+  "$check" picture-without-text "$work/$1.xwd" >"$work/check-$1.log" 2>&1 ||
+    fail "shot $1 is not a frame: $(cat "$work/check-$1.log")"
+  frame=$(sed -n 's/^picture without text: frame \([0-9]*\) .*/\1/p' "$work/check-$1.log")
+  [[ -n $frame ]] || fail "window_check named no frame: $(cat "$work/check-$1.log")"
+}
+
+# Lines without the CR of CR LF, as the C runtime writes them on Windows.
+without_cr() { tr -d '\r' <"$1"; }
+
+if [[ $case_name != prefix && $case_name != imports && ! -f $prefix/system.reg ]]; then
+  fail "no Wine prefix at $prefix: the test windows_wine-prefix makes it"
+fi
+
+case $case_name in
+  prefix)
+    # Wine's prefix, made afresh once a run: slow the first time.
+    rm -rf "$prefix"
+    start=$(now_ms)
+    wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$work/wineboot.log")"
+    end_wine
+    [[ -f $prefix/system.reg ]] || fail "wineboot made no prefix"
+    echo "Wine prefix made in $(($(now_ms) - start)) ms"
+    ;;
+  picture-and-key)
+    # The window shows the software PC's screen of a frame, text and all; a
+    # key ends it with status 0.
+    start_x
+    start_on_terminal
+    find_window advert
+    xwininfo -id "$window" | grep -q 'Width: 640' || fail "the window's drawable area is not 640 wide"
+    sleep "$settle"
+    screenshot
+    "$check" picture "$work/shot.xwd" || fail "the window does not show a frame of the screen"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "ended with status 0, ${took_ms} ms after the key"
+    ;;
+  pace)
+    # The bands step at 59.94 frames a second: two pictures some seconds
+    # apart are that many frames apart, within what the moments of taking
+    # them leave open and a few frames of drawing's delay.
+    start_x
+    start_redirected
+    find_window advert
+    sleep "$settle"
+    t0=$(now_ms)
+    screenshot first
+    t1=$(now_ms)
+    sleep 5
+    t2=$(now_ms)
+    screenshot second
+    t3=$(now_ms)
+    frame_of first
+    first=$frame
+    frame_of second
+    second=$frame
+    # From frame 220 on the frames repeat every 2,048.
+    steps=$(((second - first + 2048) % 2048))
+    least=$(((t2 - t1) * 5994 / 100000 - 15)) most=$(((t3 - t0) * 5994 / 100000 + 15))
+    ((steps >= least && steps <= most)) ||
+      fail "frames $first and $second are $steps steps apart in $((t2 - t1))-$((t3 - t0)) ms, not $least-$most"
+    echo "frames $first and $second: $steps steps in $((t2 - t1))-$((t3 - t0)) ms"
+    press_key Escape
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  redirected)
+    # Standard output in a file: the file gets the text, byte for byte, and
+    # the screen shows the bands without it.
+    start_x
+    start_redirected
+    find_window advert
+    sleep "$settle"
+    screenshot
+    "$check" picture-without-text "$work/shot.xwd" || fail "the screen is not a frame without the text"
+    press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    "$check" message "$work/stdout" || fail "the file does not hold the text"
+    ;;
+  piped)
+    # Standard output a pipe: the text goes through it.
+    start_x
+    (wine "$exe" 2>"$work/stderr.log" </dev/null | cat >"$work/stdout") &
+    pids+=($!)
+    pipeline=$!
+    find_window advert
+    sleep 1
+    press_key space
+    wait_exit "$pipeline"
+    expect_status 0
+    "$check" message "$work/stdout" || fail "the pipe did not carry the text"
+    ;;
+  board-text)
+    # --message: the window shows a board's own text, frame for frame the
+    # headless program's with the same text; redirected, the text is the board's.
+    start_x
+    start_on_terminal --message "$board"
+    find_window advert
+    sleep "$settle"
+    screenshot
+    "$check" --message "$board" picture "$work/shot.xwd" || fail "the window does not show the board's text"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    start_redirected -message "$board"
+    find_window advert
+    sleep 1
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    "$check" --message "$board" message "$work/stdout" || fail "the file does not hold the board's text"
+    ;;
+  bad-board)
+    # A board's text that the reader refuses: the same words as the Linux
+    # program's (FILE:LINE:COLUMN: what is wrong), status 1, no window.
+    cd "$work" || fail "no scratch folder"
+    printf 'not empty\n' >first-line.txt
+    printf '\nrow one\nrow\ttwo\n' >tab.txt
+    printf '\n%081d\n' 0 >long.txt
+    printf '\nbad \xff byte\n' >utf8.txt
+    for file in first-line.txt tab.txt long.txt utf8.txt missing.txt; do
+      wine "$exe" --message "$file" >out.txt 2>windows.err </dev/null
+      status=$?
+      expect_status 1
+      "$linux_advert" --message "$file" >/dev/null 2>linux.err </dev/null
+      [[ -s linux.err ]] || fail "the Linux program said nothing of $file"
+      [[ $(without_cr windows.err) == "$(cat linux.err)" ]] ||
+        fail "$file: advert.exe says '$(without_cr windows.err)', advert says '$(cat linux.err)'"
+      [[ ! -s out.txt ]] || fail "$file: something was written to standard output"
+      echo "$file: $(cat linux.err)"
+    done
+    ;;
+  help-version)
+    # --help and --version on standard output, as the Linux program's
+    # --version; a wrong option is a usage error with status 2.
+    wine "$exe" --version >"$work/version" 2>"$work/stderr.log" </dev/null
+    status=$?
+    expect_status 0
+    "$linux_advert" --version >"$work/linux-version"
+    [[ $(without_cr "$work/version") == "$(cat "$work/linux-version")" ]] ||
+      fail "--version says '$(cat "$work/version")', advert says '$(cat "$work/linux-version")'"
+    wine "$exe" --help >"$work/help" 2>"$work/stderr.log" </dev/null
+    status=$?
+    expect_status 0
+    grep -q '^usage: advert ' "$work/help" || fail "--help has no usage line"
+    grep -q -- '--message FILE' "$work/help" || fail "--help does not describe --message"
+    wine "$exe" --bogus >"$work/stdout" 2>"$work/usage" </dev/null
+    status=$?
+    expect_status 2
+    grep -q "unknown option '--bogus'" "$work/usage" || fail "the usage error says '$(cat "$work/usage")'"
+    ;;
+  full-screen)
+    # F11 makes the window a borderless one over the whole screen, the
+    # picture at scale 2 in it and the pointer hidden; F11 again gives the
+    # window back; Alt+Enter does the same; neither reaches the program.
+    start_x
+    start_redirected
+    find_window advert
+    for key in F11 alt+Return; do
+      press_key "$key"
+      wait_for_size 1600x1200
+      wait_for_pointer 1
+      sleep 1
+      screenshot
+      "$check" picture-without-text "$work/shot.xwd" >"$work/check.log" 2>&1 || fail "the screen does not show a frame"
+      grep -q ' at scale 2 in a 1600x1200 window' "$work/check.log" || fail "not at scale 2: $(cat "$work/check.log")"
+      press_key "$key"
+      wait_for_size 640x480
+      wait_for_pointer 0
+    done
+    kill -0 "$advert_pid" 2>/dev/null || fail "a full-screen key ended the program"
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  full-screen-start)
+    # --fullscreen starts so.
+    start_x
+    start_redirected --fullscreen
+    find_window advert
+    wait_for_size 1600x1200
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  keys-left-out)
+    # Keys that the BIOS keeps out of the loop's sight do not end it; the next one does.
+    start_x
+    start_redirected
+    find_window advert
+    sleep 1
+    for key in shift ctrl alt Caps_Lock F12 ctrl+Up alt+Tab; do press_key "$key"; done
+    sleep 1
+    kill -0 "$advert_pid" 2>/dev/null || fail "advert ended on a key the BIOS does not report"
+    press_key Escape
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  held-across-start)
+    # Return held down as advert.exe starts and let go once its window has
+    # focus: the held key's repeats store nothing, nor its release; the next
+    # press ends it.
+    start_x
+    xdotool keydown Return 2>>"$work/xdotool.log" || fail "xdotool cannot hold a key"
+    start_redirected
+    find_window advert
+    xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log"
+    sleep 1.5
+    xdotool keyup Return 2>>"$work/xdotool.log"
+    sleep 1
+    kill -0 "$advert_pid" 2>/dev/null || fail "advert ended on a key held down before its window had focus"
+    press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  close)
+    # Closing the window, as a window manager asks a window to (Wine makes
+    # it the WM_CLOSE of the close button), ends it with status 0.
+    start_x
+    start_redirected
+    find_window advert
+    sleep 1
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_exit "$advert_pid"
+    expect_status 0
+    ;;
+  imports)
+    # Static programs: nothing but Windows' own DLLs.
+    need_tools x86_64-w64-mingw32-objdump
+    programs=("$exe")
+    for program in "${programs[@]}"; do
+      x86_64-w64-mingw32-objdump -p "$program" >"$work/headers" || fail "objdump cannot read $program"
+      dlls=$(sed -n 's/^\tDLL Name: //p' "$work/headers" | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
+      for dll in $dlls; do
+        case $dll in
+          KERNEL32.DLL | USER32.DLL | GDI32.DLL | MSVCRT.DLL | ADVAPI32.DLL | COMDLG32.DLL) ;;
+          *) fail "$(basename "$program") needs $dll" ;;
+        esac
+      done
+      echo "$(basename "$program"): $dlls"
+    done
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
+echo "PASS ($case_name)"
