@@ -80,7 +80,7 @@ TEST(Win32ScanCodes, GiveTheKeystrokesOfTheirOwnScanCode) {
 // A step of a held-key case: a key-down message (repeat: its previous key
 // state was down) or a key-up, or the loss of focus; and whether a key-down counts.
 struct KeyStep {
-  enum Kind { down, repeat, up, focus_lost } kind;
+  enum Kind { down, repeat, up, focus_lost, held_at_focus } kind;
   std::uint16_t key;
   bool counts;
 };
@@ -98,6 +98,13 @@ TEST(Win32HeldKeys, CountOnlyKeysPressedWithFocus) {
        {KeyStep::down, 0x1C, true}},
       // Focus lost while held: its repeats no longer count when focus comes back.
       {{KeyStep::down, 0x1E, true}, {KeyStep::focus_lost, 0, false}, {KeyStep::repeat, 0x1E, false}},
+      // Seen held as focus came: not even a press that the messages call
+      // fresh counts, until the key has been let go.
+      {{KeyStep::held_at_focus, 0x1C, false},
+       {KeyStep::down, 0x1C, false},
+       {KeyStep::repeat, 0x1C, false},
+       {KeyStep::up, 0x1C, false},
+       {KeyStep::down, 0x1C, true}},
       // The E0h-prefixed key is another key than its plain twin.
       {{KeyStep::down, 0x148, true}, {KeyStep::repeat, 0x48, false}, {KeyStep::repeat, 0x148, true}},
   };
@@ -115,6 +122,9 @@ TEST(Win32HeldKeys, CountOnlyKeysPressedWithFocus) {
           break;
         case KeyStep::focus_lost:
           held.focus_lost();
+          break;
+        case KeyStep::held_at_focus:
+          held.held_at_focus(s.key);
           break;
       }
     }

@@ -18,12 +18,16 @@ class HeldKeys {
   // (bit 30 of lParam): set for a repeat. Whether it counts.
   bool press_counts(std::uint16_t key, bool was_down);
   void released(std::uint16_t key);
+  // The window gained focus with `key` held down: its presses store nothing
+  // until it has been released, whatever the messages say of its state.
+  void held_at_focus(std::uint16_t key) { held_before_focus_[key % keys] = true; }
   // The window lost focus: whatever is held when it comes back was not pressed with it.
   void focus_lost() { down_with_focus_.reset(); }
 
  private:
   static constexpr int keys = 512;
   std::bitset<keys> down_with_focus_;
+  std::bitset<keys> held_before_focus_;
 };
 
 }  // namespace win32

@@ -122,6 +122,9 @@ struct Window::Impl {
       case WM_KILLFOCUS:
         held_keys.focus_lost();
         return 0;
+      case WM_SETFOCUS:
+        note_held_keys();
+        return 0;
       default:
         break;
     }
@@ -139,6 +142,16 @@ struct Window::Impl {
       extended = (mapped >> 8) == 0xE0;
     }
     return static_cast<std::uint16_t>(scan | (extended ? 0x100u : 0u));
+  }
+
+  // The keys down as focus arrives, by the system's own state of them.
+  void note_held_keys() {
+    for (int key = 1; key < 0xFF; ++key) {
+      if (key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON || !(GetAsyncKeyState(key) & 0x8000)) continue;
+      const UINT mapped = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC_EX);
+      if ((mapped & 0xFF) == 0) continue;
+      held_keys.held_at_focus(static_cast<std::uint16_t>((mapped & 0xFF) | ((mapped >> 8) == 0xE0 ? 0x100u : 0u)));
+    }
   }
 
   void key_down(WPARAM w, LPARAM l) {
