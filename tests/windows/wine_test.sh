@@ -32,8 +32,18 @@ end_wine() {
 }
 trap 'end_wine; cleanup' EXIT
 
+# Every case's screen, with a small window manager: Wine gives a window the
+# X server's focus through one, and passes on the keys typed into it.
 start_x() {
   start_xvfb 1600x1200x24
+  need_tools openbox
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for ((i = 0; i < start_wait * 10; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  fail "openbox did not start within ${start_wait} s"
 }
 
 # Sets `window` once a window named $1 exists and shows a picture.
@@ -51,13 +61,34 @@ find_window() {
   fail "the window stayed black for ${start_wait} s"
 }
 
+# Wine gives its window the X server's focus as the program activates it;
+# asked again, the window loses and regains it, and Wine passes on no keys
+# while it catches up: the focus is asked for only where it is elsewhere.
 press_key() {
-  xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log"
+  local focused
+  focused=$(xdotool getwindowfocus 2>>"$work/xdotool.log")
+  if [[ $focused != "$window" ]]; then
+    echo "focus on ${focused:-none}, not $window" >>"$work/xdotool.log"
+    xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log"
+    sleep 0.5
+  fi
   xdotool key "$1" 2>>"$work/xdotool.log"
 }
 
-screenshot() {
-  xwd -silent -id "$window" -out "$work/${1:-shot}.xwd" || fail "xwd could not take the window's picture"
+# shot NAME CHECK_ARGUMENT...
+# Takes the window's picture into NAME.xwd until window_check
+# CHECK_ARGUMENT... NAME.xwd passes, three times at most: a picture taken
+# while Wine copies a frame's to the X server can be half of each. The
+# check's output is in check-NAME.log.
+shot() {
+  local name=$1 attempt
+  shift
+  for attempt in 1 2 3; do
+    xwd -silent -id "$window" -out "$work/$name.xwd" || fail "xwd could not take the window's picture"
+    "$check" "$@" "$work/$name.xwd" >"$work/check-$name.log" 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 # Waits until the window's size is $1 (WIDTHxHEIGHT).
@@ -101,11 +132,10 @@ start_redirected() {
   pids+=("$advert_pid")
 }
 
-# Sets `frame` to the frame that window_check finds in shot $1 (a name in
-# work), the text not shown.
+# Takes shot $1 and sets `frame` to the frame that window_check finds in
+# it, the text not shown.
 frame_of() {
-  "$check" picture-without-text "$work/$1.xwd" >"$work/check-$1.log" 2>&1 ||
-    fail "shot $1 is not a frame: $(cat "$work/check-$1.log")"
+  shot "$1" picture-without-text || fail "shot $1 is not a frame: $(cat "$work/check-$1.log")"
   frame=$(sed -n 's/^picture without text: frame \([0-9]*\) .*/\1/p' "$work/check-$1.log")
   [[ -n $frame ]] || fail "window_check named no frame: $(cat "$work/check-$1.log")"
 }
@@ -135,8 +165,7 @@ case $case_name in
     find_window advert
     xwininfo -id "$window" | grep -q 'Width: 640' || fail "the window's drawable area is not 640 wide"
     sleep "$settle"
-    screenshot
-    "$check" picture "$work/shot.xwd" || fail "the window does not show a frame of the screen"
+    shot shot picture || fail "the window does not show a frame of the screen: $(cat "$work/check-shot.log")"
     press_key space
     wait_exit "$advert_pid"
     expect_status 0
@@ -151,16 +180,14 @@ case $case_name in
     find_window advert
     sleep "$settle"
     t0=$(now_ms)
-    screenshot first
+    frame_of first
+    first=$frame
     t1=$(now_ms)
     sleep 5
     t2=$(now_ms)
-    screenshot second
-    t3=$(now_ms)
-    frame_of first
-    first=$frame
     frame_of second
     second=$frame
+    t3=$(now_ms)
     # From frame 220 on the frames repeat every 2,048.
     steps=$(((second - first + 2048) % 2048))
     least=$(((t2 - t1) * 5994 / 100000 - 15)) most=$(((t3 - t0) * 5994 / 100000 + 15))
@@ -178,8 +205,7 @@ case $case_name in
     start_redirected
     find_window advert
     sleep "$settle"
-    screenshot
-    "$check" picture-without-text "$work/shot.xwd" || fail "the screen is not a frame without the text"
+    shot shot picture-without-text || fail "the screen is not a frame without the text: $(cat "$work/check-shot.log")"
     press_key Return
     wait_exit "$advert_pid"
     expect_status 0
@@ -205,11 +231,14 @@ case $case_name in
     start_on_terminal --message "$board"
     find_window advert
     sleep "$settle"
-    screenshot
-    "$check" --message "$board" picture "$work/shot.xwd" || fail "the window does not show the board's text"
+    shot shot --message "$board" picture || fail "the window does not show the board's text: $(cat "$work/check-shot.log")"
     press_key space
     wait_exit "$advert_pid"
     expect_status 0
+    # Wine's server still holds the space bar down: the window that was
+    # to see its release is gone. A new session of Wine, as a new start
+    # of Windows' own, holds nothing.
+    end_wine
     start_redirected -message "$board"
     find_window advert
     sleep 1
@@ -269,9 +298,8 @@ case $case_name in
       wait_for_size 1600x1200
       wait_for_pointer 1
       sleep 1
-      screenshot
-      "$check" picture-without-text "$work/shot.xwd" >"$work/check.log" 2>&1 || fail "the screen does not show a frame"
-      grep -q ' at scale 2 in a 1600x1200 window' "$work/check.log" || fail "not at scale 2: $(cat "$work/check.log")"
+      shot shot picture-without-text || fail "the screen does not show a frame: $(cat "$work/check-shot.log")"
+      grep -q ' at scale 2 in a 1600x1200 window' "$work/check-shot.log" || fail "not at scale 2: $(cat "$work/check-shot.log")"
       press_key "$key"
       wait_for_size 640x480
       wait_for_pointer 0
