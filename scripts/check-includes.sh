@@ -30,6 +30,7 @@ levels='
 6 frontends/saver
 7 frontends/formats
 7 frontends/window
+7 frontends/win32
 8 frontends/export
 8 frontends/web
 8 packaging
@@ -42,6 +43,8 @@ levels='
 10 tests/fuzz
 10 tests/web
 10 tests/window
+10 tests/windows
+10 tests/windows/programs
 10 bench
 '
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "frontends/cli/command_line.h"
+#include "frontends/message_file/message_option.h"
 
 namespace win32 {
 
@@ -12,16 +13,7 @@ namespace {
 constexpr cli::Row<CommandLine> options[] = {
     {{"fullscreen", 0, nullptr, "start in full screen", false},
      [](CommandLine& line, const char*) { line.full_screen = true; }},
-    {{"message", 0, "FILE",
-      "show a board's own text: a UTF-8 file of the screen's\n"
-      "rows, as advert-export writes the stock one to a .txt\n"
-      "file (- reads standard input)",
-      false},
-     [](CommandLine& line, const char* value) {
-       if (line.message) throw cli::UsageError("--message is given twice");
-       if (*value == '\0') throw cli::UsageError("--message needs a file name");
-       line.message = value;
-     }},
+    message_file::option_row<CommandLine>,
     {{"help", 'h', nullptr, "this text", true},
      [](CommandLine& line, const char*) { line.action = CommandLine::Action::help; }},
     {{"version", 0, nullptr, "the program's version", true},

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frontends/saver/saver_layout.h"
+#include "frontends/placement/placement.h"
 #include "frontends/saver/smooth_scale.h"
 #include "platform/screen.h"
 
@@ -49,13 +49,13 @@ struct Picture::Impl {
   std::vector<std::uint32_t> smoothed;
   int smooth_width = 0, smooth_height = 0;
 
-  void draw_whole_scale(HDC dc, const windowed::PictureRect& rect) {
+  void draw_whole_scale(HDC dc, const placement::PictureRect& rect) {
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, rect.x, rect.y, rect.width, rect.height, 0, 0, screen::width, screen::height, values.data(),
                   reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
   }
 
-  void draw_smooth(HDC dc, const windowed::PictureRect& rect) {
+  void draw_smooth(HDC dc, const placement::PictureRect& rect) {
     if (!smooth || smooth_width != rect.width || smooth_height != rect.height) {
       smooth = std::make_unique<saver::SmoothScale>(rect.width, rect.height);
       smooth_width = rect.width;
@@ -91,9 +91,9 @@ void Picture::update(const pc::Machine& machine) {
 
 void Picture::draw(void* device, int width, int height) {
   HDC dc = static_cast<HDC>(device);
-  const saver::Placement placement = saver::place_picture(width, height);
-  const windowed::PictureRect& rect = placement.rect;
-  if (placement.whole_scale)
+  const placement::Placement where = placement::place_picture(width, height);
+  const placement::PictureRect& rect = where.rect;
+  if (where.whole_scale)
     impl_->draw_whole_scale(dc, rect);
   else
     impl_->draw_smooth(dc, rect);
