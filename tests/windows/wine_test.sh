@@ -232,13 +232,12 @@ case $case_name in
     find_window advert
     sleep "$settle"
     shot shot --message "$board" picture || fail "the window does not show the board's text: $(cat "$work/check-shot.log")"
-    press_key space
+    # Closed, not ended by a key: Wine's server would go on holding the key
+    # down, its release meant for a window that is gone, and the next run
+    # would not count the key's next press.
+    "$close_window" "$window" || fail "could not ask the window to close"
     wait_exit "$advert_pid"
     expect_status 0
-    # Wine's server still holds the space bar down: the window that was
-    # to see its release is gone. A new session of Wine, as a new start
-    # of Windows' own, holds nothing.
-    end_wine
     start_redirected -message "$board"
     find_window advert
     sleep 1
@@ -325,7 +324,8 @@ case $case_name in
     start_redirected
     find_window advert
     sleep 1
-    for key in shift ctrl alt Caps_Lock F12 ctrl+Up alt+Tab; do press_key "$key"; done
+    # (Alt+Tab is the window manager's.)
+    for key in shift ctrl alt Caps_Lock F12 ctrl+Up ctrl+Tab; do press_key "$key"; done
     sleep 1
     kill -0 "$advert_pid" 2>/dev/null || fail "advert ended on a key the BIOS does not report"
     press_key Escape
