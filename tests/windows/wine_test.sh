@@ -17,6 +17,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../window/lib.bash"
 
 need_tools wine wineserver wineboot Xvfb xdpyinfo xdotool xwd xwininfo
 
+# Wine starts its desktop process and its fonts' cache with a program's
+# first window, which takes long under load.
+start_wait=60
+
 export WINEPREFIX=$prefix
 # No debugging output, and no .NET or HTML engine to offer to install.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -153,9 +157,16 @@ case $case_name in
     rm -rf "$prefix"
     start=$(now_ms)
     wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$work/wineboot.log")"
-    end_wine
     [[ -f $prefix/system.reg ]] || fail "wineboot made no prefix"
     echo "Wine prefix made in $(($(now_ms) - start)) ms"
+    # A first window, which the cases then find set up.
+    start_x
+    start_redirected
+    find_window advert
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "first window shown and closed, $(($(now_ms) - start)) ms after the start"
     ;;
   picture-and-key)
     # The window shows the software PC's screen of a frame, text and all; a
