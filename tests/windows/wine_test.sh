@@ -157,6 +157,8 @@ case $case_name in
     rm -rf "$prefix"
     start=$(now_ms)
     wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 5 "$work/wineboot.log")"
+    # Its server writes the registry out as it ends.
+    end_wine
     [[ -f $prefix/system.reg ]] || fail "wineboot made no prefix"
     echo "Wine prefix made in $(($(now_ms) - start)) ms"
     # A first window, which the cases then find set up.
