@@ -185,9 +185,10 @@ case $case_name in
     echo "ended with status 0, ${took_ms} ms after the key"
     ;;
   pace)
-    # The bands step at 59.94 frames a second: two pictures some seconds
+    # The bands step at 59.94 frames a second: two pictures ten seconds
     # apart are that many frames apart, within what the moments of taking
-    # them leave open and a few frames of drawing's delay.
+    # them leave open and half a second of drawing's delay under load (50
+    # or 75 steps a second would be 100 or more frames off).
     start_x
     start_redirected
     find_window advert
@@ -196,14 +197,14 @@ case $case_name in
     frame_of first
     first=$frame
     t1=$(now_ms)
-    sleep 5
+    sleep 10
     t2=$(now_ms)
     frame_of second
     second=$frame
     t3=$(now_ms)
     # From frame 220 on the frames repeat every 2,048.
     steps=$(((second - first + 2048) % 2048))
-    least=$(((t2 - t1) * 5994 / 100000 - 15)) most=$(((t3 - t0) * 5994 / 100000 + 15))
+    least=$(((t2 - t1) * 5994 / 100000 - 30)) most=$(((t3 - t0) * 5994 / 100000 + 30))
     ((steps >= least && steps <= most)) ||
       fail "frames $first and $second are $steps steps apart in $((t2 - t1))-$((t3 - t0)) ms, not $least-$most"
     echo "frames $first and $second: $steps steps in $((t2 - t1))-$((t3 - t0)) ms"
