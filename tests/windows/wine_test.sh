@@ -88,10 +88,12 @@ shot() {
   local name=$1 attempt
   shift
   for attempt in 1 2 3; do
-    xwd -silent -id "$window" -out "$work/$name.xwd" || fail "xwd could not take the window's picture"
-    "$check" "$@" "$work/$name.xwd" >"$work/check-$name.log" 2>&1 && return 0
+    if xwd -silent -id "$window" -out "$work/$name.xwd" 2>"$work/check-$name.log"; then
+      "$check" "$@" "$work/$name.xwd" >"$work/check-$name.log" 2>&1 && return 0
+    fi
     sleep 0.05
   done
+  kill -0 "$advert_pid" 2>/dev/null || echo "(the program has ended)" >>"$work/check-$name.log"
   return 1
 }
 
