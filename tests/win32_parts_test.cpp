@@ -143,11 +143,20 @@ TEST(Win32CommandLine, TakesTheWindowsOptions) {
   EXPECT_TRUE(advert_line({"--fullscreen"}).full_screen);
   EXPECT_EQ(advert_line({"--message", "board.txt"}).message, "board.txt");
   EXPECT_EQ(advert_line({"-message", "board.txt"}).message, "board.txt");
+  EXPECT_EQ(advert_line({"--message", "old.ans", "--message-encoding", "cp437"}).message_encoding,
+            message_file::Encoding::cp437);
   EXPECT_EQ(advert_line({"--help"}).action, win32::CommandLine::Action::help);
   EXPECT_EQ(advert_line({"--version"}).action, win32::CommandLine::Action::version);
   EXPECT_EQ(advert_line({}).action, win32::CommandLine::Action::run);
-  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
-           {"--root"}, {"--window-id", "1"}, {"--message"}, {"--message", ""}, {"--help", "--fullscreen"}, {"file"}})
+  for (const std::vector<std::string>& wrong :
+       std::vector<std::vector<std::string>>{{"--root"},
+                                             {"--window-id", "1"},
+                                             {"--message"},
+                                             {"--message", ""},
+                                             {"--help", "--fullscreen"},
+                                             {"file"},
+                                             {"--message-encoding", "cp437"},
+                                             {"--message", "b.txt", "--message-encoding", "latin1"}})
     EXPECT_THROW(advert_line(wrong), cli::UsageError) << wrong.front();
 }
 

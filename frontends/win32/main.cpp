@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   options.icons = win32::window_icons();
   if (line.message) {
     try {
-      pc::load_message(message_file::read(*line.message));
+      pc::load_message(message_file::read(*line.message, line.message_encoding.value_or(message_file::Encoding::utf8)));
     } catch (const message_file::Refused& refused) {
       win32::report("advert", refused.what());
       return 1;

@@ -14,6 +14,7 @@ constexpr cli::Row<CommandLine> options[] = {
     {{"fullscreen", 0, nullptr, "start in full screen", false},
      [](CommandLine& line, const char*) { line.full_screen = true; }},
     message_file::option_row<CommandLine>,
+    message_file::encoding_row<CommandLine>,
     {{"help", 'h', nullptr, "this text", true},
      [](CommandLine& line, const char*) { line.action = CommandLine::Action::help; }},
     {{"version", 0, nullptr, "the program's version", true},
@@ -36,6 +37,7 @@ CommandLine parse_command_line(int argc, char* const* argv) {
   cli::parse(argc, argv, options, cli::Spelling::single_dash, line);
   if (line.action != CommandLine::Action::run && argc > 2)
     throw cli::UsageError("--help and --version take no other argument");
+  if (line.message_encoding && !line.message) throw cli::UsageError("--message-encoding needs --message FILE");
   return line;
 }
 

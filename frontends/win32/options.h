@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "frontends/message_file/message_file.h"
+
 namespace win32 {
 
 struct CommandLine {
   enum class Action { run, help, version };
   Action action = Action::run;
   std::optional<std::string> message;  // a board's own text file; "-" is standard input
+  std::optional<message_file::Encoding> message_encoding;
   bool full_screen = false;
 };
 
