@@ -53,8 +53,9 @@ start_x() {
 # Sets `window` once a window named $1 exists and shows a picture.
 find_window() {
   local name=$1 found=''
+  window_name=$name
   for ((i = 0; i < start_wait * 10; i++)); do
-    window=$(xdotool search --name "^$name\$" 2>>"$work/xdotool.log" | head -n1)
+    window=$(xdotool search --name "^$name\$" 2>>"$work/xdotool.log" | tail -n1)
     if [[ -n $window ]] && xwd -silent -id "$window" -out "$work/first.xwd" 2>/dev/null; then
       found=1
       "$check" drawn "$work/first.xwd" && return 0
@@ -90,6 +91,10 @@ shot() {
   for attempt in 1 2 3; do
     if xwd -silent -id "$window" -out "$work/$name.xwd" 2>"$work/check-$name.log"; then
       "$check" "$@" "$work/$name.xwd" >"$work/check-$name.log" 2>&1 && return 0
+    else
+      # Wine may have made the window's X window anew (as a window manager
+      # took it on): looked up again.
+      window=$(xdotool search --name "^$window_name\$" 2>>"$work/xdotool.log" | tail -n1)
     fi
     sleep 0.05
   done
