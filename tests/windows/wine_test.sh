@@ -102,6 +102,19 @@ shot() {
   return 1
 }
 
+# wait_for_shot NAME PATTERN CHECK_ARGUMENT...
+# Takes shots (shot NAME CHECK_ARGUMENT...) until the check passes and says
+# PATTERN: the window manager may size a window more than once on the way
+# to what was asked.
+wait_for_shot() {
+  local name=$1 pattern=$2 until=$(($(now_ms) + change_wait * 1000))
+  shift 2
+  until shot "$name" "$@" && grep -q "$pattern" "$work/check-$name.log"; do
+    (($(now_ms) > until)) && fail "no shot says '$pattern' after ${change_wait} s: $(cat "$work/check-$name.log")"
+    sleep 0.1
+  done
+}
+
 # Waits until the window's size is $1 (WIDTHxHEIGHT).
 wait_for_size() {
   local until=$(($(now_ms) + change_wait * 1000))
@@ -318,8 +331,7 @@ case $case_name in
       wait_for_size 1600x1200
       wait_for_pointer 1
       sleep 1
-      shot shot picture-without-text || fail "the screen does not show a frame: $(cat "$work/check-shot.log")"
-      grep -q ' at scale 2 in a 1600x1200 window' "$work/check-shot.log" || fail "not at scale 2: $(cat "$work/check-shot.log")"
+      wait_for_shot shot ' at scale 2 in a 1600x1200 window' picture-without-text
       press_key "$key"
       wait_for_size 640x480
       wait_for_pointer 0
