@@ -8,7 +8,7 @@ namespace win32 {
 
 std::vector<IconPicture> window_icons() {
   std::vector<std::uint32_t> picture(screen::pixels);
-  pc::run_headless(ADVERT_ICON_FRAME, ADVERT_ICON_FRAME,
+  pc::run_headless(ADVERT_PICTURE_FRAME, ADVERT_PICTURE_FRAME,
                    [&](std::int64_t, const pc::Machine& machine) { machine.scan_out(picture.data()); });
   std::vector<IconPicture> icons;
   for (int size : {32, 16}) icons.push_back({size, icon::square(picture, screen::width, screen::height, size)});
