@@ -143,8 +143,13 @@ wait_for_pointer() {
 
 # advert.exe with its standard output on a terminal, as from a shell, and
 # the further arguments given.
+# Its input never ends: Wine's console would take the end of the
+# terminal's input for the console closing, and end the program.
 start_on_terminal() {
-  script -qefc "$(printf '%q ' wine "$exe" "$@")" /dev/null </dev/null >"$work/terminal.log" 2>&1 &
+  local endless
+  exec {endless}< <(exec sleep 600)
+  pids+=($!)
+  script -qefc "$(printf '%q ' wine "$exe" "$@")" /dev/null <&"$endless" >"$work/terminal.log" 2>&1 &
   advert_pid=$!
   pids+=("$advert_pid")
 }
