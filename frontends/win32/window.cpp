@@ -165,8 +165,9 @@ struct Window::Impl {
       return;
     }
     if (!keyboard) return;
-    const std::optional<std::uint16_t> usage =
-        w == VK_PAUSE ? std::optional<std::uint16_t>(pc::keys::usage::pause) : usage_of_scan(key & 0xFF, key >> 8);
+    const std::optional<std::uint16_t> usage = w == VK_PAUSE
+                                                   ? std::optional<std::uint16_t>(pc::keys::usage::pause)
+                                                   : usage_of_scan(static_cast<std::uint8_t>(key & 0xFF), key >> 8);
     if (!usage) return;
     pc::keys::KeyPress press;
     press.usage = *usage;
