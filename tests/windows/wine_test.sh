@@ -34,7 +34,12 @@ end_wine() {
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
 }
-trap 'end_wine; cleanup' EXIT
+# Not for the case that runs no Windows program: it runs beside the others.
+if [[ $case_name == imports ]]; then
+  trap cleanup EXIT
+else
+  trap 'end_wine; cleanup' EXIT
+fi
 
 # Every case's screen, with a small window manager: Wine gives a window the
 # X server's focus through one, and passes on the keys typed into it.
@@ -98,7 +103,10 @@ shot() {
     fi
     sleep 0.05
   done
-  kill -0 "$advert_pid" 2>/dev/null || echo "(the program has ended)" >>"$work/check-$name.log"
+  if ! kill -0 "$advert_pid" 2>/dev/null; then
+    wait "$advert_pid"
+    echo "(the program has ended, with status $?)" >>"$work/check-$name.log"
+  fi
   return 1
 }
 
