@@ -219,9 +219,12 @@ case $case_name in
     ;;
   pace)
     # The bands step at 59.94 frames a second: two pictures ten seconds
-    # apart are that many frames apart, within what the moments of taking
-    # them leave open and half a second of drawing's delay under load (50
-    # or 75 steps a second would be 100 or more frames off).
+    # apart are at most that many frames apart, within what the moments of
+    # taking them leave open and half a second of drawing's delay (a 75 Hz
+    # display's pace would be 150 frames more, an unpaced run thousands).
+    # Fewer only by what a loaded machine holds the program back: the
+    # Windows timer's 15.6 ms tick, rounding each frame's wait up to two
+    # ticks, would make half as many.
     start_x
     start_redirected
     find_window advert
@@ -237,7 +240,7 @@ case $case_name in
     t3=$(now_ms)
     # From frame 220 on the frames repeat every 2,048.
     steps=$(((second - first + 2048) % 2048))
-    least=$(((t2 - t1) * 5994 / 100000 - 30)) most=$(((t3 - t0) * 5994 / 100000 + 30))
+    least=$(((t2 - t1) * 5994 / 100000 * 7 / 10)) most=$(((t3 - t0) * 5994 / 100000 + 30))
     ((steps >= least && steps <= most)) ||
       fail "frames $first and $second are $steps steps apart in $((t2 - t1))-$((t3 - t0)) ms, not $least-$most"
     echo "frames $first and $second: $steps steps in $((t2 - t1))-$((t3 - t0)) ms"
