@@ -125,8 +125,10 @@ Choice choice_of(Codec codec) {
 // picture and its reconstruction with the half-pixel planes (about 11 MiB).
 // Left to itself it codes 1.5 frames a core at once behind 30 frames of
 // look-ahead, 562 MiB on 15 cores, so both are bounded here: seven frames at
-// once and 20 of look-ahead (three threads share its analysis, as x264 gives
-// 18 or more frame threads), about 240 MiB whatever the cores. The shorter
+// once and 20 of look-ahead, four frames queued for it (two kept the coding
+// waiting on it, for up to a quarter more time) and three threads sharing its
+// analysis (as x264 gives 18 or more frame threads): about 250 MiB whatever
+// the cores, in the time that 22 frame threads took. The shorter
 // look-ahead lends the keyframes' detail to fewer later frames; CRF 20 in
 // place of 21 keeps the loop as close to the stills (41.9 dB) for 2.5% more
 // bytes.
@@ -167,7 +169,7 @@ void set_options(Codec codec, AVCodecContext* context, Dictionary& options) {
       set("profile", "high");
       context->thread_count = x264_threads();
       set("rc-lookahead", "20");
-      set("x264-params", "sync-lookahead=2:lookahead-threads=3");
+      set("x264-params", "sync-lookahead=4:lookahead-threads=3");
       break;
     case Codec::vp9:
       context->bit_rate = 0;
