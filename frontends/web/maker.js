@@ -399,7 +399,13 @@
     $('goto').addEventListener('click', go_to_problem);
     $('link').addEventListener('click', link);
     $('copy').addEventListener('click', () => {
-      navigator.clipboard.writeText($('commands').textContent).then(() => { why.textContent = words.copied; }, () => {});
+      // Where the page may not write the clipboard, the commands stand selected, to copy by hand.
+      const range = document.createRange();
+      range.selectNodeContents($('commands'));
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      if (navigator.clipboard)
+        navigator.clipboard.writeText($('commands').textContent).then(() => { why.textContent = words.copied; }, () => {});
     });
     $('open').addEventListener('change', () => {
       const file = $('open').files[0];

@@ -7,11 +7,12 @@ usage: maker_test.py CASE --maker maker.html --page advert.html --export advert-
 Cases: downloads (the four files of a typed text equal advert-export's, board.png their frame N; --screenshot keeps a
 picture of the maker), refusals (the reader's words for bad texts, and no download), open (files
 through #open: UTF-8 with a byte order mark and CR LF, code page 437 with an end-of-file mark and
-SAUCE), draft (kept over a reload, and the link to it in a fresh profile; advert.html ignores the
+SAUCE), keyboard (every control labelled and reached by Tab), draft (kept over a reload, and the link to it in a fresh profile; advert.html ignores the
 address's fragment), requests (nothing but itself), size. Exits 77 (skipped) when the pages have not
 been built.
 """
 import argparse
+import base64
 import io
 import os
 import pathlib
@@ -21,6 +22,8 @@ import tempfile
 import time
 
 from PIL import Image
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 from web_page_test import SKIPPED, browser, check, fail, page_url, png_rgb, requests_of, wait_for
 
 LIMIT = 96 * 1024
@@ -244,6 +247,17 @@ def case_open(args):
         check(value.rstrip("\n") == BOARD.rstrip("\n"), "a UTF-8 file with a BOM and CR LF shows as its rows")
         check(state(driver)["problems"] == "", "and the reader takes it")
 
+        # Dropped on the editor.
+        driver.execute_script("""document.getElementById('opened').textContent = '';
+            const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+            const files = new DataTransfer();
+            files.items.add(new File([bytes], 'dropped.txt'));
+            document.getElementById('edit').dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));""",
+                              base64.b64encode("\n Pudotettu \u2593\n".encode("utf-8")).decode("ascii"))
+        wait_for(driver, "return document.getElementById('opened').textContent !== ''", "the dropped file to open")
+        value = driver.execute_script("return document.getElementById('text').value")
+        check(value == "\n Pudotettu \u2593\n", f"a file dropped on the editor opens ({value!r})")
+
         # The board in code page 437's bytes, as an old board's file, with an
         # end-of-file mark and a SAUCE record after it.
         cp437 = os.path.join(folder, "cp437.ans")
@@ -297,6 +311,29 @@ def case_draft(args):
         check("Luonnos" not in stock and "Toverit" in stock, "advert.html ignores the fragment: it shows its own text")
 
 
+def case_keyboard(args):
+    """Every control is reached by Tab alone and has a name that a screen reader reads."""
+    with browser() as driver:
+        start(driver, page_url(args.maker))
+        controls = driver.execute_script("""
+            return [...document.querySelectorAll('button:not([hidden]), input, select, textarea')].map(c => {
+              const label = c.id && document.querySelector(`label[for="${c.id}"]`);
+              return [c.id || c.dataset.download, ((label && label.textContent) || c.textContent).trim()];
+            });""")
+        check(len(controls) >= 10 and all(name for _, name in controls), f"each control has a label {controls}")
+        driver.execute_script("document.activeElement.blur()")
+        reached = []
+        for _ in range(40):
+            ActionChains(driver).send_keys(Keys.TAB).perform()
+            focused = driver.execute_script(
+                "const a = document.activeElement; return a.id || (a.dataset && a.dataset.download) || a.tagName")
+            if focused not in reached:
+                reached.append(focused)
+        missing = [c for c, _ in controls if c not in reached]
+        check(not missing, f"Tab reaches every control ({missing} not)")
+        check("preview" not in reached, "the preview takes no focus from the keyboard")
+
+
 def case_requests(args):
     with browser(performance_log=True) as driver:
         url = page_url(args.maker)
@@ -323,6 +360,7 @@ CASES = {
     "refusals": case_refusals,
     "open": case_open,
     "draft": case_draft,
+    "keyboard": case_keyboard,
     "requests": case_requests,
     "size": case_size,
 }
