@@ -34,8 +34,8 @@ end_wine() {
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
 }
-# Not for the case that runs no Windows program: it runs beside the others.
-if [[ $case_name == imports ]]; then
+# Not for the cases that run no Windows program: they run beside the others.
+if [[ $case_name == imports || $case_name == zip ]]; then
   trap cleanup EXIT
 else
   trap 'end_wine; cleanup' EXIT
@@ -180,7 +180,7 @@ frame_of() {
 # Lines without the CR of CR LF, as the C runtime writes them on Windows.
 without_cr() { tr -d '\r' <"$1"; }
 
-if [[ $case_name != prefix && $case_name != imports && ! -f $prefix/system.reg ]]; then
+if [[ $case_name != prefix && $case_name != imports && $case_name != zip && ! -f $prefix/system.reg ]]; then
   fail "no Wine prefix at $prefix: the test windows_wine-prefix makes it"
 fi
 
@@ -408,6 +408,34 @@ case $case_name in
     "$close_window" "$window" || fail "could not ask the window to close"
     wait_exit "$advert_pid"
     expect_status 0
+    ;;
+  zip)
+    # The archive that a Windows user downloads: the programs as built, the
+    # texts in CR LF, at most 2 MiB.
+    need_tools unzip
+    zips=("$windows"/advert-*-windows-x86_64.zip)
+    [[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || fail "no one archive in $windows: ${zips[*]}"
+    zip_file=${zips[0]}
+    size=$(stat -c %s "$zip_file")
+    ((size <= 2 * 1024 * 1024)) || fail "$(basename "$zip_file") is $size bytes, more than 2 MiB"
+    unzip -Z1 "$zip_file" | sort >"$work/listed"
+    printf '%s\n' ADVERT.COM LICENSE.txt README.txt advert.exe | sort >"$work/expected"
+    diff "$work/expected" "$work/listed" >"$work/diff.log" || fail "the archive holds: $(tr '\n' ' ' <"$work/listed")"
+    mkdir "$work/unpacked"
+    unzip -q "$zip_file" -d "$work/unpacked" || fail "unzip cannot unpack it"
+    for program in advert.exe ADVERT.COM; do
+      cmp -s "$work/unpacked/$program" "$windows/$program" || fail "its $program is not the build's"
+    done
+    for text in README.txt LICENSE.txt; do
+      [[ -s $work/unpacked/$text ]] || fail "its $text is empty"
+      lines=$(wc -l <"$work/unpacked/$text")
+      crlf=$(grep -c $'\r$' "$work/unpacked/$text")
+      [[ $lines -eq $crlf ]] || fail "$text: $crlf of its $lines lines end in CR LF"
+    done
+    grep -q 'advert.exe' "$work/unpacked/README.txt" || fail "README.txt does not name advert.exe"
+    cmp -s <(tr -d '\r' <"$work/unpacked/LICENSE.txt") "$(dirname "${BASH_SOURCE[0]}")/../../LICENSE" ||
+      fail "LICENSE.txt is not the licence"
+    echo "$(basename "$zip_file"): $size bytes, $(tr '\n' ' ' <"$work/listed")"
     ;;
   imports)
     # Static programs: nothing but Windows' own DLLs.
