@@ -17,6 +17,7 @@ import base64
 import gzip
 import html
 import pathlib
+import re
 import struct
 import sys
 import zlib
@@ -62,6 +63,12 @@ def icon_png(path, size):
             chunk(b"IDAT", zlib.compress(lines, 9)) + chunk(b"IEND", b""))
 
 
+def without_licence_line(text):
+    """The text less the SPDX-License-Identifier comment line of its source:
+    the page is the program, as a compiler leaves out its sources' comments."""
+    return re.sub(r"(?m)^[ \t]*(//|<!--)[ \t]*SPDX-License-Identifier:[^\n]*\n", "", text, count=1)
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("template", "script", "glue", "wasm", "message", "picture"):
@@ -75,7 +82,7 @@ def main():
     args = parser.parse_args()
 
     wasm = gzip.compress(args.wasm.read_bytes(), compresslevel=9, mtime=0)
-    script = args.script.read_text(encoding="utf-8")
+    script = without_licence_line(args.script.read_text(encoding="utf-8"))
     for marker in ("@WASM@", "@STILL_FRAME@"):
         if script.count(marker) != 1:
             sys.exit(f"pack.py: the page's script must hold {marker} once")
@@ -85,7 +92,7 @@ def main():
     if "</script" in script.lower():
         sys.exit("pack.py: the script would end its own element")
 
-    page = args.template.read_text(encoding="utf-8")
+    page = without_licence_line(args.template.read_text(encoding="utf-8"))
     for marker in ("@MESSAGE@", "@ICON@", "@SCRIPT@"):
         if page.count(marker) != 1:
             sys.exit(f"pack.py: the template must hold {marker} once")

@@ -5,14 +5,16 @@
 the maker's WebAssembly module and @PAGE@ the web page it fills in
 (advert.html), each gzipped and base64-encoded, and @STILL_FRAME@ the frame
 of board.png (--still-frame). The script goes in without its indentation and
-its lines of comment alone. Fails when the result is larger than --limit
-bytes.
+its lines of comment alone, the template without its licence line. Fails
+when the result is larger than --limit bytes.
 """
 import argparse
 import base64
 import gzip
 import pathlib
 import sys
+
+from pack import without_licence_line
 
 
 def packed(path):
@@ -45,7 +47,7 @@ def main():
     if "</script" in script.lower():
         sys.exit("pack_maker.py: the script would end its own element")
 
-    page = args.template.read_text(encoding="utf-8")
+    page = without_licence_line(args.template.read_text(encoding="utf-8"))
     if page.count("@SCRIPT@") != 1:
         sys.exit("pack_maker.py: the template must hold @SCRIPT@ once")
     data = page.replace("@SCRIPT@", script).encode("utf-8")
