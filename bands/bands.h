@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three rippling bands in bit-plane 3, the effect plane.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-row steps of the band passes, shared by the passes of each target:
 // the lookups, the width formula, the edge forms and the phase steps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The band passes of the hosted program.
 //
 // The per-row work is written for a 16-bit processor: 16-bit unsigned values,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three passes of a frame, which draw_bands runs in order. Each target
 // defines them once: bands/passes.cpp for the hosted program,
 // bands/passes_386.cpp for ADVERT.COM.

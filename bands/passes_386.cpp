@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The band passes of ADVERT.COM, written for the 386: the same steps as the
 // core's passes (bands/passes.cpp), row by row, in the 16-bit instructions
 // that a compiler for 32-bit code does not find. The two programs' frames are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bands/tables.h"
 
 namespace advert {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed tables of the band animation, built by the compiler and stored with
 // the program: nothing is computed when it runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert_com_cost: runs ADVERT.COM instruction by instruction on the software
 // PC and prints what a frame costs it, from the end of one retrace to the
 // program's next retrace wait: instructions and bytes stored to video memory,

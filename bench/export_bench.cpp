@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loop export: frames 220 to 2,267 as an animated GIF, as
 // `advert-export --loop` writes it, and the headless run alone without the
 // GIF encoding, to tell the two costs apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame's band passes and the scan-out of one screen.
 #include <benchmark/benchmark.h>
 

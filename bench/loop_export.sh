@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the 34-second loop with advert-export in each format a few times
 # and reports the best time, the peak resident memory, the cores it had and
 # the file's size, next to the goals; for the videos also their PSNR in RGB

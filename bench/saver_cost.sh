@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What advert costs as a screen saver beside what it costs in its window:
 # the processor time of the advert process over ten seconds (read from
 # /proc) drawing on the root window of a 1920x1080 screen (scale 2) and of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-soak: runs the advertisement headless for a long time and checks
 // that it stays right: the effect plane against an independent rendering of
 // the steady shapes at frame 220 and every 1,000th frame after it, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the web page costs: the size of advert.html (raw and gzipped), and the
 # processor time over ten seconds of Chromium showing it beside that of the
 # native window (advert), measured the same way: each in an X server of its

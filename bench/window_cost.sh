@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What advert costs in a real window: the processor time of the advert
 # process over ten seconds (read from /proc, goal: at most 2% of one core),
 # the same while its window is hidden, and the frame pacing measured inside

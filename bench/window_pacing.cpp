@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs advert in its window for a while and reports how the frames were
 // paced and what the process cost: how late each picture reached the window
 // system after its retrace began, and the processor time used.

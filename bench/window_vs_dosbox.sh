@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # advert in its 640x480 window beside DOSBox running ADVERT.COM, in one X
 # server (Xvfb): rounds that run each in turn for SECONDS (30 by default),
 # so that a load that comes and goes falls on both alike. Each run is

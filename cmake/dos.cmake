@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ADVERT.COM, a build of its own (cmake/dos, tool chain cmake/dos/toolchain.cmake)
 # that configure sets up in the build folder's dos/ and the target advert_com
 # builds. It needs a g++ that generates 16-bit code (-m16) with the 32-bit

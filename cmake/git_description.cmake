@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, a header that defines ADVERT_GIT_DESCRIPTION as the
 # description of the git checkout SOURCE_DIR (tag or commit, "-dirty" with
 # changes not committed), or as "" when SOURCE_DIR is not the top of a

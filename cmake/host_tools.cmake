@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tools that a cross build runs on the build machine, built there by the
 # build machine's own compiler: the console font generator, the message's
 # plain-text extractor, the manual pages' facts and the tool that embeds

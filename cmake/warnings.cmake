@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The compiler warnings that every build of the project's code asks for: the
 # hosted and web targets, the build machine's tools and ADVERT.COM.
 # -Wshadow: a name that hides another; -Wconversion: an implicit conversion

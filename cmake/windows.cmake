@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The tool chain of the Windows programs: Debian's mingw-w64 cross compiler
 # for x86-64 Windows with POSIX threads (g++-mingw-w64-x86-64-posix), whose
 # C++ runtime (std::thread, std::mutex) needs them. The programs are linked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertisement text. Each screen row is written below as plain UTF-8, as
 // it stands from column 0 and without trailing spaces; the compiler turns the
 // rows into code page 437, fills them up with spaces and checks the layout,

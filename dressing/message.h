@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertisement text, printed once through the DOS display-string call.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dressing/palette.h"
 
 #include "platform/platform.h"

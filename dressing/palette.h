@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour scheme: shades of red for background, text, bands and text over a band.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry and frame loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bands/bands.h"
 #include "dressing/message.h"
 #include "dressing/palette.h"

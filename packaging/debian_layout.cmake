@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The last install step: with ADVERT_DEBIAN_PACKAGE set (the Debian package
 # sets it through CPACK_CUSTOM_INSTALL_VARIABLES) the installed tree is laid
 # out as Debian wants it: the programs in /usr/games, a game's place, and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs ADVERT_HACK_DIR_NAME/advert, a relative link to the installed
 # advert (in ADVERT_BIN_DIR_NAME, or games in the Debian package, see
 # debian_layout.cmake), for XScreenSaver's daemon, which runs its programs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs one file whose text depends on where things are installed, at
 # install time, so that the prefix is the one installed to (cmake --install
 # --prefix, or /usr for the Debian package), not the one configured. Set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time tool: the facts that the manual pages and the other installed
 // texts name, from the constants the programs use, as CMake set() commands
 // for packaging/install_file.cmake.

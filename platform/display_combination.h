@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS video service's display combination call (INT 10h, AX = 1A00h):
 // AL returns 1Ah where the BIOS has the call (VGA and MCGA), BL the active
 // display's code. ADVERT.COM's start-up check asks it; the software PC's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware interface of the advertisement: everything the core asks of
 // the display adapter, the firmware and DOS. One implementation is linked
 // behind it: the software PC on a host, or the real machine in ADVERT.COM.

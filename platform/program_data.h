@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's changing data. Every statically initialised item that the
 // program writes while it runs, or that a host loads in place of the program
 // file's (the message), is defined with ADVERT_PROGRAM_DATA, which

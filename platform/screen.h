@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of mode 12h, each fact named once, for the program and for
 // everything that stands in for or looks at its display. 640x480 pixels in
 // four bit-planes at segment A000h: byte plane_row_bytes * y + b of a plane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VGA ports, register indices and bits, each named once. Used by the core to
 // program the adapter and by the software PC to decode what it is sent.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that every tracked C++ file is laid out as .clang-format says; lists
 # the places that are not and fails. `clang-format -i FILE` mends a file.
 set -euo pipefail

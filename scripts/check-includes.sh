@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that every tracked C, C++ and assembly file includes only headers of
 # its own folder and of folders below it, in the order of the README's
 # layout; lists FILE:LINE: what is wrong and fails.

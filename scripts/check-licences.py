@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Checks that every tracked source file names its licence on an
 SPDX-License-Identifier line at its top, and that the Debian copyright file
 gives each file that licence; lists FILE: what is wrong and fails.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks every tracked shell script (a file that starts with a shell's #!
 # line, a sourced .bash library, the bash completion) with shellcheck,
 # warnings and errors; lists what it finds and fails.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs COMMAND in a fresh Debian root of release SUITE as a new user of a new
 # machine would: makes the root with mmdebstrap (the packages that every
 # Debian system has, and sudo), a user "builder" there whom sudo lets install

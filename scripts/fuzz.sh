@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzzers (clang and libFuzzer, in a build of its own) and runs each
 # from its committed seed corpus for a bounded time: the software PC's for
 # SECONDS, the board text file reader's for a third of that.

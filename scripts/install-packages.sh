@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages of the lists named that are missing:
 #   scripts/install-packages.sh window export test
 # installs what scripts/packages/window.txt, export.txt and test.txt list.

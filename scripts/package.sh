@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release preset and its Debian package,
 # build/release/packages/advert_VERSION_ARCH.deb, or the Windows programs'
 # archive, build/windows/advert-VERSION-windows-x86_64.zip.

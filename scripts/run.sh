@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the window needs, builds advert in build/window (a folder of
 # its own, so that build/release keeps everything) and shows the
 # advertisement in a window.

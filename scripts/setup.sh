@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that are missing, configures and builds the
 # preset ADVERT_PRESET (release by default). Safe to run again: it only does
 # what is not done yet.

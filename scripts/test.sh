@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets everything up, builds (the web page too: the suite's browser tests
 # load it), and runs the whole test suite.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/attribute_controller.h"
 
 namespace pc {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VGA attribute controller at 3C0h: one port for index and data, told apart
 // by a flip-flop that a read of input status 1 resets to "index".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/clock.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time sources for the retrace: a virtual clock that jumps to any deadline at
 // once (headless runs) and the host's monotonic clock (a window).
 #pragma once

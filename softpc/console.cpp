@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/console.h"
 
 #include <cstring>

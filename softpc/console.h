@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS teletype console of mode 12h: 80x30 cells of 8x16 pixels drawn
 // straight into the planes, glyph pixels colour 7 and the rest colour 0.
 #pragma once

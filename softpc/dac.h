@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VGA DAC: 256 entries of 6-bit red, green and blue, written through 3C8h
 // (first entry) and 3C9h (components, red first, auto-incrementing).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/frame_schedule.h"
 
 #include <algorithm>

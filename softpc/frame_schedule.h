@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way frames are run: which retrace shows which frame, and when the
 // ending key is typed. Every front-end and the DOS harness hook a machine with
 // it; each chooses only the machine's clock and what it does with a frame.

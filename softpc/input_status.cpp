@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/input_status.h"
 
 #include "platform/vga_regs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input status register 1 (3DAh) and the display timing behind it: mode
 // 12h's 525 lines a frame at 60000/1001 frames a second, of which the last
 // two are vertical retrace.

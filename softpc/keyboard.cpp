@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/keyboard.h"
 
 namespace pc {

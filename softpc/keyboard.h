@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BIOS keyboard buffer: room for 15 keystrokes, as in the BIOS data area's
 // 16-slot ring with one slot always free.
 #pragma once

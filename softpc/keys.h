@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host key presses turned into the keystrokes that the PC BIOS keyboard
 // interrupt stores in its buffer: a 101-key enhanced keyboard with the US
 // layout, scan code set 1. Free of any window system, so it can be tested alone.

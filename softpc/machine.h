@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software PC: a VGA in the state the program relies on, the BIOS video
 // and keyboard services and the DOS calls, wired to one port and memory bus.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures drawn larger by a whole factor K: each pixel as a K x K square of
 // its colour, for the exporter's pictures and videos and the scan-out cache.
 #pragma once

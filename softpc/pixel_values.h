@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 4-bit colour values of eight pixels from the four plane bytes that
 // hold them, for the scan-outs and the exporter: bit 7 of a plane byte is its
 // leftmost pixel, and plane k gives bit k of the value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware interface of the core, answered by the software PC that the
 // program runs on.
 #include "platform/platform.h"

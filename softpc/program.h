@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the advertisement on a software PC, as DOS would load and start it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/scan_out_cache.h"
 
 #include <algorithm>

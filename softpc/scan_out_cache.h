@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan-out drawn into a picture that is kept from one frame to the next:
 // only the plane bytes that changed since the last drawing, as the video
 // memory marks them, or all of them when the colours changed, are turned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VGA sequencer: index/data pair at 3C4h/3C5h. Only the Map Mask affects
 // this model: it picks the planes that CPU stores reach.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/video_memory.h"
 
 #include <cstring>

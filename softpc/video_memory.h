@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VGA planar memory: four planes of 64 KiB behind segment A000h. In write
 // mode 0 with set/reset off and bit mask FFh a CPU byte goes unchanged to
 // every plane that the Map Mask enables. A store that changes a byte marks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert with its standard output closed, or a pipe that nobody reads: it
 // keeps running and ends normally on a key, and SIGPIPE never kills it. It
 // runs in an X server of its own (Xvfb); xdotool finds its window and types.

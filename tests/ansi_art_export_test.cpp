@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export's ANSI art as others read it: the .ans drawn by Debian's
 // ansilove (which reads SAUCE) and the .utf8ans played in a real terminal
 // (tmux at 80x30), each cell against what the advert's screen shows there,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI art library: the cells made from a screen's colour values, the
 // colours chosen from the ANSI palette, the two encodings of small pictures
 // byte for byte, and the SAUCE record's layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bands/bands.h"
 
 #include <gtest/gtest.h>

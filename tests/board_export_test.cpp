@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export --message: every output carries a board's own text, read
 // back with each format's own decoder and compared with the headless screens
 // of the program with that text loaded; the bands stay the stock program's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-program outputs of advert-export with a board's text, below its
 // command line: the web page's places and language tag, the page it starts
 // from, the DOS program's patch and the build step that finds the message's

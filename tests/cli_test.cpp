@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options table that both programs read their command lines through,
 // on a table of its own: a flag, an option with a value and a short name,
 // and one that ends the options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The finished screen: palette, message cells and the colours of a steady frame.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export as its users run it: the built program, its files read back.
 #include <gtest/gtest.h>
 #include <stdlib.h>

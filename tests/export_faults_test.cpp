@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export in a hostile environment: an output that cannot be written
 // ends with a one-line error naming the file, exit status 1 and nothing left
 // behind, closed pipes or closed descriptors for its standard output and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export interrupted by SIGINT, SIGTERM or SIGHUP while it writes a
 // long animation or a series of stills to a terminal: no temporary file and
 // no frame of the series stays, the progress bar is cleared from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/flow.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded console font checked against what any 8x16 rendering of code
 // page 437 must look like, whichever PSF font it was generated from.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many frames one range may hold in each format: up to where the file's
 // counts and times, or the arithmetic that works them out, end, and no
 // further. The limits are worked out here from the formats' own terms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A flood of keystrokes: the BIOS buffer keeps 15 and loses the rest, and the
 // program ends after the first, leaving the others where they were.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "softpc/keys.h"
 
 #include <gtest/gtest.h>

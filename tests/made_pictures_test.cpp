@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures the build and the README carry, against the headless screen
 // they are made from: the README's still and the application icons.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A board's own text: the file's layout into the message and what the
 // screen shows of it, against the console font and a code chart of its own.
 #include "frontends/message_file/message_file.h"

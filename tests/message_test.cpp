@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the built message bytes against the screen layout they are made for,
 // and against the screen the console draws of them.
 #include "dressing/message.h"

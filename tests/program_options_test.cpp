@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both programs say about themselves (--version, --help), how far they
 // read a command line, and what advert does with any other argument. advert runs without a display here:
 // none of these may open a window.

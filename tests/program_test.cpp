@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader puts the program's changing data back before every run, so that
 // each run in one process starts as the program file does.
 #include "softpc/program.h"

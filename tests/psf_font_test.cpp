@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console font reader on small PSF2 files made here: the header, the
 // glyphs, and the Unicode table's UTF-8 with its sequences, and what it
 // refuses. The build's own fonts are PSF1; a PSF2 font (.psfu) may be named

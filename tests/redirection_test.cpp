@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which standard outputs take advert's text instead of the screen: the
 // files a shell redirection opens do, the ones a launcher or a terminal
 // hands over do not.

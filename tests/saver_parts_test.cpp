@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the screen saver that need no X server: reading a window id,
 // where the picture stands in a target, and the smooth scaling down.
 #include <gtest/gtest.h>

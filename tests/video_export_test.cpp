@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export's videos read back with libavformat and libavcodec: every
 // frame at 60000/1001 frames a second, the pictures of the stills, exactly
 // where the output is lossless and within a stated error where it is not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The videos' pixel conversion against studio-range BT.709 worked out here
 // from the matrix form of the standard (not the code's luma-difference form),
 // on small screens at the scales where chroma samples cover one screen pixel,

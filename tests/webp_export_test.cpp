@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export's animated WebP read back with libwebp's demuxer and
 // animation decoder: the GIF's frames and delays, without loss, forever.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows programs' parts that need no Windows: the keyboard messages'
 // scan codes, the held-key rule and the command lines.
 #include <gtest/gtest.h>

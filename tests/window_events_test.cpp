@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's event handling on SDL's dummy video driver, fed with key
 // events as SDL delivers them: what reaches the BIOS keyboard buffer.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the window that need no window system: where the picture
 // stands, the kept scan-out, and the retrace timing on a real clock's terms.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Shared by the benchmark scripts that measure a running program's processor
 # use: an X server of their own and processor time read from /proc. Sourced,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the written ADVERT.COM: it must hold the whole image (the data that
 # starts at zero included) and stay within the size limit. A rejected file is
 # removed so that the next build tries again.

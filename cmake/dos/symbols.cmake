@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the symbols of ADVERT.COM's linked image, local ones included, by
 # address, with their sizes and names demangled: where each item of the
 # program lies in the file (its address less 100h). Arguments: NM, ELF, OUT.

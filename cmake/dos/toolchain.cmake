@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The tool chain of ADVERT.COM: the build machine's g++ generating real-mode
 # code for an 80386 (-m16: 32-bit instructions behind operand and address
 # size prefixes) with no operating system's libraries, start files or

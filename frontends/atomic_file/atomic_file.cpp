@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/atomic_file/atomic_file.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing files all or nothing: a file is written beside its destination
 // under a temporary name and renamed into place once complete.
 #pragma once

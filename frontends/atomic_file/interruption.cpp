@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/atomic_file/interruption.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An export that SIGINT, SIGTERM or SIGHUP ends leaves nothing behind: the
 // temporary files being written are removed, what else was remembered to be
 // undone is undone (the frames of an unfinished series), a progress bar on

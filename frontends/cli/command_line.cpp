@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/cli/command_line.h"
 
 #include <getopt.h>

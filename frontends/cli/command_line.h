@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs' command lines, read with getopt_long from one table of
 // options a program: each row names an option, the value it takes, its line
 // in --help and what it does. Adding an option is adding a row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export: renders the advertisement headless and writes what was on
 // the screen to a file: a still, its bit-planes, a numbered series of stills,
 // an animated GIF or WebP, a video, or the screen's text; or the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_icon: a build step that turns a picture written by advert-export into
 // an application icon: the centred square of the picture, scaled down to
 // SIZE x SIZE (frontends/icon).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export's command line: what to write and where.
 #pragma once
 

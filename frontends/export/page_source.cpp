@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The build defines ADVERT_BUILD_DIR (where advert-export is built),
 // ADVERT_WEB_PAGE (the page the web preset builds) and ADVERT_INSTALLED_PAGE
 // (the page's place below the installation prefix).

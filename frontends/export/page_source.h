@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page that advert-export -o NAME.html starts from: the one that the
 // web preset built when advert-export runs from its build tree, else the one
 // installed beside the program (PREFIX/share/advert/advert.html).

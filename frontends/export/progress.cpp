@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/export/progress.h"
 
 #include <sys/ioctl.h>

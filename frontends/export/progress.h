@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A one-line progress bar for long exports, redrawn in place on a terminal.
 #pragma once
 

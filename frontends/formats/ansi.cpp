@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export -o NAME.ans and -o NAME.utf8ans: the screen after a frame as
 // ANSI art (ansi_art.h), the .ans with its SAUCE record (sauce.h).
 #include <algorithm>

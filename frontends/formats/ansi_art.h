@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen as ANSI art: 80 columns of character cells, each its code page
 // 437 character in a foreground and a background colour, as boards show
 // adverts to their callers. Two encodings of one picture: code page 437 with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ADVERT.COM as this build made it, embedded in advert-export, and where its
 // message lies in the image. Both are found at build time (dos_image_gen.cpp);
 // a build without ADVERT.COM embeds no program.

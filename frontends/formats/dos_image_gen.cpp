@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time tool of advert-export: embeds ADVERT.COM with the place of its
 // message. The place comes from the program's symbol table (nm -S); the build
 // fails unless the bytes there are the program's own message with its "$"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A build without ADVERT.COM (ADVERT_BUILD_DOS off, as where g++ makes no
 // 16-bit code) has none to embed.
 #include "frontends/formats/dos_image.h"

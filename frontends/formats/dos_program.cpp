@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/formats/dos_program.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export -o NAME.COM: the DOS program with a board's text, made by
 // putting the text in place of the message of the ADVERT.COM that this build
 // made. Nothing else of the program changes, so it keeps its size, its

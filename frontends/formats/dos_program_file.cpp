@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export -o NAME.COM: the patched program written to its file, and
 // the format's row (the patch is dos_program.cpp's, which the maker's module
 // compiles too).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export's output formats, each one file of this folder behind this
 // interface: what it is called, which options go with it, and how it writes
 // what the command line asks for. The table of them is formats.cpp's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of advert-export's formats. A new format is a file of this
 // folder that defines its Format, and a line here.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/formats/gif.h"
 
 #include <gif_lib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animated GIFs of the 16-colour screen: one global colour table, and after
 // the first frame only the rectangle that changed, drawn over what stands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which frames an animated export shows and for how long, so that it plays
 // at the speed of the real display although GIF delays come in whole
 // hundredths of a second.

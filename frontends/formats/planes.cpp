@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/formats/planes.h"
 
 #include <cerrno>

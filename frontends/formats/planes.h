@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen's bit-planes as a raw file.
 #pragma once
 

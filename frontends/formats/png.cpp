@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/formats/png.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stills as PNG files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a PNG with libpng as 0xFFRRGGBB pixels.
 #pragma once
 

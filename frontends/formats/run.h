@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frames a format writes, run headless.
 #pragma once
 

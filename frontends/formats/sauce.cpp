@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/formats/sauce.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SAUCE, the record at the end of an ANSI art file that tells boards,
 // viewers and collections what the file is: its title, author and group, its
 // date, and how to draw it (columns, rows, font, letter spacing, aspect).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text on the screen, as the console shows it, in UTF-8.
 #pragma once
 

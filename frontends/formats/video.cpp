@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video formats through frontends/video: MP4 (H.264), WebM (VP9) and
 // Matroska (FFV1), coded by libavcodec.
 #include "frontends/formats/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/formats/web_page.h"
 
 #include <algorithm>

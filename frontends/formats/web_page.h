@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export -o NAME.html: the one-file web page (frontends/web) with a
 // board's text. The page built by the web preset has two places for it,
 // each an element that its id marks: <script id="message-bytes"> takes the

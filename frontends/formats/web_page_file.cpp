@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert-export -o NAME.html: the filled page written to its file, and the
 // format's row (the filling is web_page.cpp's, which the maker's module
 // compiles too).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animated lossless WebP of the 16-colour screen through libwebp's
 // animation encoder, which codes only what changed from frame to frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw YUV4MPEG2 video through frontends/video, for a player to read from a pipe.
 #include "frontends/formats/format.h"
 #include "frontends/formats/run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/icon/icon.h"
 
 #include <algorithm>

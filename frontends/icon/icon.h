@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An application icon from a picture of the advertisement: the picture's
 // centred square, scaled down.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/message_file/message_file.h"
 
 #include <algorithm>

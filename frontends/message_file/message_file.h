@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A board's own text: a UTF-8 text file with one line per console row, as
 // advert-export -o FILE.txt writes the screen's text, laid out into the
 // message that the program prints.

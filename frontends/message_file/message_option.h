@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --message and --message-encoding options, rows of either program's
 // command-line table: the board's own text file that the program reads in
 // place of its own, and how its bytes stand for characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a message for a page's readers (screen readers, search
 // engines): the screen's rows from the first with text to the last, one a
 // line. Header alone, so that the build machine's tool that writes the stock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen's rows of a message laid out as dressing/message.h says: the
 // one walk over its rows, for advert-export's text and the page's readers.
 // Header alone, so that the build machine's tool that writes the stock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the 640x480 picture stands in an area of a given size in pixels (a
 // window's drawable area, a screen saver's target): scaled by the largest
 // whole multiple that fits, centred, with black bars around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How either program ends when it cannot do what it was asked: the exit
 // statuses, named once, and the one error that carries its status.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frames of a live run as a display takes them, free of the POSIX
 // signals that live_run.h adds, so that every host's display runs them
 // (Windows' too): every frame until the program ends, on the machine's clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live run that both programs' displays share: every frame until the
 // program ends, on the machine's clock, with an ending signal ending it at
 // the next frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both programs set up for their process before anything else, and how
 // a signal ends them.
 #pragma once

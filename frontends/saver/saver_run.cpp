@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/saver/saver_run.h"
 
 #include <cerrno>

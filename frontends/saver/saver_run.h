@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertisement as a screen saver: the software PC's screen drawn into
 // a window that another program owns, at the display's real refresh rate,
 // until a signal ends it.

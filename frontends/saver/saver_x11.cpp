@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/saver/saver_x11.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software PC's monitor as a screen saver shows it: drawn into an X
 // window that another program owns (the root window, or the one that a
 // screen saver daemon made), through Xlib and, where the X server shares

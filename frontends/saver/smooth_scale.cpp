@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/saver/smooth_scale.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 640x480 picture scaled down smoothly: each pixel of the smaller
 // picture is the average of the part of the picture it covers (a box
 // filter, taken across and then down).

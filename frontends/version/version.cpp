@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/version/version.h"
 
 #include <cstdio>

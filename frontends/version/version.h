@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version the programs report on --version.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen's 4-bit pixel values made into a video's pictures: studio-range
 // BT.709 Y'CbCr 4:2:0 with the chroma samples centred, or 32-bit RGB. Each
 // value is drawn as a scale x scale square.

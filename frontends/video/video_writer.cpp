@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/video/video_writer.h"
 
 extern "C" {

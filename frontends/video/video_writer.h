@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Videos of the 16-colour screen through libavcodec and libavformat: every
 // frame at the display's 60000/1001 frames a second, constant frame rate.
 #pragma once

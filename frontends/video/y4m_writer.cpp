@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/video/y4m_writer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw video as YUV4MPEG2 (.y4m), which ffmpeg, ffplay and mpv read from a
 // pipe: every frame at the display's rate, 4:2:0 with the videos' colours
 // (frontends/video/video_pixels.h), chroma centred and studio range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A web page's key presses by their KeyboardEvent.code, the physical key's
 // name, mapped to the USB HID usage that the software PC's key table takes.
 #pragma once

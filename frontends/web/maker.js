@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maker's side: the board's text in an editor, checked as it is typed
 // by the reader that --message uses and made into advert-export's files by
 // the same code (the maker's module, maker_main.cpp); the preview is the

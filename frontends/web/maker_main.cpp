@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maker's side in WebAssembly (maker.html, maker.js): the board's text
 // checked by the reader that --message uses, and the files made from it by
 // the code that advert-export writes them with (the DOS program of this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time tool of the web page: the message as plain text for the page's
 // readers (screen readers, search engines), decoded from the program's own
 // bytes. The text is laid out as the console shows it: each screen row on a

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes advert.html: the page template with everything it needs inside it.
 
 The template's markers are replaced: @MESSAGE@ by the message's text

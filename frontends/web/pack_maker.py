@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes maker.html: the maker's template with everything it needs inside it.
 
 @SCRIPT@ in the template becomes the maker's script; in it, @WASM@ becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side: it shows the picture that the WebAssembly module keeps,
 // drives the module from requestAnimationFrame on the page's own clock and
 // hands it the keys. advert.html?frame=N shows frame N alone. Where the

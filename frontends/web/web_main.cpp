@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertisement in a web page: the core on the software PC, compiled to
 // WebAssembly and driven by the page's script (page.js). The page asks for
 // the frames that its clock has reached, a display refresh at a time; this

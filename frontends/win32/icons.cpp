@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/win32/icons.h"
 
 #include "frontends/icon/icon.h"

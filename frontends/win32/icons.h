@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's icons: frame ADVERT_PICTURE_FRAME of the advertisement as the
 // installed icons show it (frontends/icon), made as the program starts, at
 // the sizes that Windows shows a window's large and small icon.

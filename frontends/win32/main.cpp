@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert.exe: the advertisement in a window on Windows.
 #include <cstdio>
 #include <string>

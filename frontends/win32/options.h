@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command lines of advert.exe and of the screen saver advert.scr.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software PC's screen as GDI draws it: an 8-bit device-independent
 // bitmap of the pixel values with the 16 colours as its palette, stretched
 // by whole multiples onto a window's drawable area and centred between

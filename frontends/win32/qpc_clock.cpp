@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/win32/qpc_clock.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's clock for the retrace on Windows: the performance counter
 // (QueryPerformanceCounter) for the time, and a high-resolution waitable
 // timer for the sleeps, which the default timer (about 15.6 ms a tick)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/win32/scan_codes.h"
 
 #include "softpc/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys that Windows reports by their scan code (set 1, as the keyboard
 // message's lParam holds it, with the flag of the E0-prefixed keys), named by
 // their USB HID usage as the software PC's key translation takes them. Free

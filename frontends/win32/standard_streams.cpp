@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/win32/standard_streams.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams of a program of the Windows subsystem, which has no
 // console of its own: the handles that the one who started it gave (a
 // redirection in cmd), else the console of the program that started it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text between the program's own strings (UTF-8, or plain ASCII) and the
 // UTF-16 that Windows' W calls take.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert.exe's window: a resizable window (not below 640x480 of drawable
 // area) that shows the software PC's screen, F11 and Alt+Enter switching
 // it to a borderless window over the whole monitor and back, and that turns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the advertisement on the software PC in advert.exe's window, paced by
 // the performance counter at mode 12h's own refresh rate.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11 is the window system whose events are looked at; under any other the
 // key events of SDL count as they come.
 #include "frontends/window/held_keys.h"

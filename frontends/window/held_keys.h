@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which key presses count: only those of keys that went down while the
 // window had focus, as a key gives the BIOS a keystroke only when it goes
 // down. The X server repeats a key that it holds down into whatever window

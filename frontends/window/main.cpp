@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert: the advertisement in a desktop window, or as a screen saver in a
 // window another program owns.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_window_icon: a build step that writes the window's icon as C++: the
 // screen after frame FRAME, its centred square scaled down to SIZE x SIZE
 // as the installed icons are (frontends/icon), so that the window shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/options.h"
 
 #include "frontends/cli/command_line.h"

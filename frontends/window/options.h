@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // advert's command line.
 #pragma once
 

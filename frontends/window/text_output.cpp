@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/text_output.h"
 
 #include <sys/stat.h>

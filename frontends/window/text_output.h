@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where advert's text goes: to standard output or to the screen. Apart from
 // the window, so that it can be checked without one.
 #pragma once

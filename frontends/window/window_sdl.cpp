@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window through SDL 2: one streaming texture that takes the scan-out
 // and is drawn, nearest-neighbour, into the renderer's output once per
 // refresh. Where rendering would run on the processor anyway (no GPU), there

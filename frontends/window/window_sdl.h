@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software PC's monitor and keyboard on the host: a desktop window that
 // shows the scan-out and takes key presses. The window system stays behind
 // this header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/windowed_run.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the advertisement on the software PC in a desktop window, paced by the
 // host's monotonic clock at the display's real refresh rate.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* ADVERT.COM: one flat image loaded at offset 100h of the program's segment,
    code first, then the fixed data, then the data that changes. */
 OUTPUT_FORMAT("elf32-i386")

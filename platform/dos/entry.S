@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first bytes of ADVERT.COM, loaded at offset 100h of the program's
 // segment with CS = DS = ES = SS already set by DOS.
 //

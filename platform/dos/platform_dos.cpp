@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware interface of the core on a real PC under DOS: each call is one
 // port access, one BIOS or one DOS service. Built with link-time optimisation
 // so that every call inlines into its caller.

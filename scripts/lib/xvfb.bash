@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # An X server of a script's own (Xvfb), for the window and DOSBox tests and
 # the processor-use benchmarks; sourced. Other X servers run beside it: Xvfb

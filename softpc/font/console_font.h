@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software PC's console font: the 256 characters of code page 437 as
 // 8x16 bitmaps, generated at build time from a free PSF console font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator: picks a glyph for each of the 256 characters of code
 // page 437 from 8x16 PSF fonts (read by psf_font.h) and writes them as C++
 // source defining pc::console_font.

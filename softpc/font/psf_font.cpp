@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PSF1: a 4-byte header, 256 or 512 glyphs, UCS-2 table. PSF2: a header of
 // its own size, any number of glyphs, UTF-8 table.
 #include "softpc/font/psf_font.h"

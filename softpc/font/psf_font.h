@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a PC console font in PSF format (PSF1 or PSF2, uncompressed) with
 // 8x16 glyphs and a Unicode table: its glyphs and which code points each
 // depicts.

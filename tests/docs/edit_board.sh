@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The examples' editor: the edit that a person makes in the stock text of a
 # board (advert-export -o board.txt), another board's name and its nodes'
 # numbers, as the README's example says.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The command lines of the README's and the manual pages' examples, run as written.
 
 usage: examples_test.py list --source DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # An example that needs a display, run as a person at a terminal would run
 # it, in an X server of its own (Xvfb): within a bound it must show the
 # advertisement (its red), in a window of its own or, as a screen saver, on

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """What the README's build and test commands rely on in CMakePresets.json.
 
 usage: presets_test.py --source DIR --build DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks what ADVERT.COM showed and wrote when run in DOSBox.
 //
 //   dos_check picture SHOT.xwd [PNG [ROWS.txt]]

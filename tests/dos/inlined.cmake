@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every platform call and every band routine of ADVERT.COM is inlined into
 # the frame loop: no routine of either is left in the program, so a frame
 # makes no call. Arguments: NM, ELF.

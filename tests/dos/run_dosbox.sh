@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs ADVERT.COM in DOSBox on a virtual X server and checks it.
 #
 #   run_dosbox.sh picture    ADVERT.COM DOS_CHECK WORK_DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ADVERT.COM keeps the video segment as a data word of its own, and its
 # start-up loads the segment register for video memory from that word.
 # Arguments: MAP (the linker's map), OBJDUMP, ELF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ADVERT.COM run instruction by instruction on the software PC against the
 // hosted program on another: the same planes, palette and message at every
 // frame, and the same endings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS program that advert-export -o NAME.COM writes with a board's text,
 // run instruction by instruction on the software PC: it is ADVERT.COM but
 // for the message, prints the board's text through the display-string call

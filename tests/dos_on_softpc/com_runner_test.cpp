@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulator harness on small hand-written .COM programs.
 #include "tests/harness/com_runner.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds a board's text file reader arbitrary bytes, read as UTF-8 and as
 // code page 437: it either lays them out into a message the display-string
 // call can print as it stands (which reads back as the same rows), or

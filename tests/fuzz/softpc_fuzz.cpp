@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the software PC with arbitrary sequences of port accesses, video
 // stores, mode switches, keystrokes, DOS strings and scan-outs, and checks
 // after every step what must hold whatever a program does to the machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a .COM program frame by frame on a fresh software PC with a virtual
 // clock on the same frame schedule as the hosted program, pausing after each
 // frame so that the two can be compared in step.

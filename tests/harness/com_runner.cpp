@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/harness/com_runner.h"
 
 #include <unicorn/unicorn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a DOS .COM program instruction by instruction on an x86 CPU emulator
 // in real mode, with the software PC as its hardware: its port accesses, its
 // stores to segment A000h and its BIOS and DOS calls all reach a pc::Machine.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What cmake --install and the Debian package put in place, checked as a
 # user and Debian's tools see it.
 #   install_test.sh CASE BUILD_DIR SOURCE_DIR VERSION WITH_DOS WEB_PAGE MAKER_PAGE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program in a process of its own, waits for it with a deadline,
 // and collects what it writes: for the tests that run the built programs with
 // standard streams a shell cannot give them (closed, a pipe nobody reads, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program through the shell as its users would, its output streams
 // into files, and reads back what it wrote.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message's code page 437 bytes as UTF-8: printable ASCII as it is, 84h
 // and 94h as the letters ä and ö, the only others it uses; any other byte
 // shows as '?'. Written apart from the programs' own table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built advert-export as its users do, and the headless stills its
 // files are checked against. The test target defines ADVERT_EXPORT_PATH.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a whole file, or what a folder holds, for a check.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads an animated GIF back with giflib's decoder and composites its frames
 // the way a browser does, so that tests can look at what a viewer sees.
 #pragma once

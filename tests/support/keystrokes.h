@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystrokes the tests type, as the BIOS stores them (scan code, character),
 // written down here apart from the software PC's own tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent rendering of the effect plane, pixel by pixel from the
 // closed-form widths, for checking the incremental drawing: its steady shapes
 // and the frames of the start-up transient.

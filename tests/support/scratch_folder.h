@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of its own in the temporary directory, removed with everything in
 // it when the object goes.
 #pragma once

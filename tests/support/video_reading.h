@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a video back with libavformat and libavcodec, and turns the frames a
 // test asks for into 0xFFRRGGBB pixels with libswscale: in the colour matrix,
 // range and chroma position the stream names, each chroma sample standing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An animated WebP read back with libwebp's demuxer and animation decoder.
 #pragma once
 

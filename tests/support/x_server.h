@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X server of the test's own (Xvfb), named in DISPLAY while it lives.
 // Other X servers run beside it. Each test process asks for display numbers
 // of its own, far above the ones taken first-free: next to a server that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads an X window dump (XWD version 7, ZPixmap), as xwd writes it, into
 // RGB pixels. True colour pixels are taken through their masks, direct
 // colour ones through the colour map, one channel at a time, and indexed ones

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """maker.html in headless Chromium, one case a run, against this build's advert-export.
 
 usage: maker_test.py CASE --maker maker.html --page advert.html --export advert-export

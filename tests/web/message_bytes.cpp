@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's message, the bytes it hands to the display-string
 // call, to standard output: the reference for the web page's text.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """advert.html in headless Chromium, one case a run.
 
 usage: web_page_test.py CASE --page advert.html --export advert-export --message-bytes message_bytes

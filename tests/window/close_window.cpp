@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks an X window to close as a window manager does: a WM_DELETE_WINDOW
 // client message, sent only if the window takes part in that protocol.
 //   close_window WINDOW_ID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window for advert to draw into, as a screen saver daemon makes one:
 //   host_window WIDTH HEIGHT [input-only]
 // creates and maps a WIDTHxHEIGHT window (input-only: one that cannot be

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # What the window and screen saver tests share, sourced after the script has
 # set case_name: a scratch folder, the processes a case starts and their end,

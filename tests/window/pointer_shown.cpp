@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the X server shows a pointer where the pointer is: the cursor
 // image it draws there (XFixes) has a pixel that is not fully transparent.
 //   pointer_shown    exit status 0: shown, 1: hidden (a blank cursor), 2: cannot tell

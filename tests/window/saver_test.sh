@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # advert as a screen saver, in a real X server of its own (Xvfb): drawn on
 # the root window, or into a window that another program made, as a screen
 # saver daemon starts it; xwd takes the picture.

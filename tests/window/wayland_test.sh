@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # advert on Wayland: in Weston, a Wayland compositor of the case's own, with
 # SDL's Wayland driver and no X display. Weston runs on its X11 back-end in
 # an X server of its own (Xvfb), whose window is Weston's output: xwd takes

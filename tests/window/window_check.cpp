@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks what advert showed and wrote, for the window tests:
 //   window_check picture SHOT.xwd [OUT.png]
 //     SHOT.xwd (an xwd dump of the window) is the software PC's screen of one

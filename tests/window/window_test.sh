@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # advert in a real X server of its own (Xvfb), looked at and typed at as a
 # person would: xwd takes the window's picture, xdotool finds it and types.
 #   window_test.sh CASE ADVERT WINDOW_CHECK CLOSE_WINDOW BUILD_DIR POINTER_SHOWN HOST_WINDOW

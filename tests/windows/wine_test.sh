@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # advert.exe and advert.scr under Wine, in an X server of their own (Xvfb),
 # looked at and typed at as the Linux window tests do: xwd takes a window's
 # picture, window_check compares it with the software PC's frames, xdotool
