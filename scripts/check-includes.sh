@@ -45,7 +45,6 @@ levels='
 10 tests/web
 10 tests/window
 10 tests/windows
-10 tests/windows/programs
 10 bench
 '
 

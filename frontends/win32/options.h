@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The command lines of advert.exe and of the screen saver advert.scr.
+// The command lines of advert.exe and of a Windows screen saver (.scr).
 #pragma once
 
 #include <optional>
