@@ -70,6 +70,20 @@ def without_licence_line(text):
     return re.sub(r"(?m)^[ \t]*(//|<!--)[ \t]*SPDX-License-Identifier:[^\n]*\n", "", text, count=1)
 
 
+def write_page(page, outputs, limit, tool):
+    """Writes the page to each of `outputs`; `tool` fails when it is larger
+    than `limit` bytes."""
+    data = page.encode("utf-8")
+    if len(data) > limit:
+        sys.exit(f"{tool}: {outputs[0].name} is {len(data)} bytes, over its limit of {limit}")
+    for output in outputs:
+        # Whole or not at all: a page being read is never half written.
+        output.parent.mkdir(parents=True, exist_ok=True)
+        partial = output.with_name(output.name + ".partial")
+        partial.write_bytes(data)
+        partial.replace(output)
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("template", "script", "glue", "wasm", "message", "picture"):
@@ -109,15 +123,7 @@ def main():
         if page.count(element) != 1:
             sys.exit(f"pack.py: the page must hold {element} once")
 
-    data = page.encode("utf-8")
-    if len(data) > args.limit:
-        sys.exit(f"pack.py: {args.output[0].name} is {len(data)} bytes, over its limit of {args.limit}")
-    for output in args.output:
-        # Whole or not at all: a page being read is never half written.
-        output.parent.mkdir(parents=True, exist_ok=True)
-        partial = output.with_name(output.name + ".partial")
-        partial.write_bytes(data)
-        partial.replace(output)
+    write_page(page, args.output, args.limit, "pack.py")
 
 
 if __name__ == "__main__":

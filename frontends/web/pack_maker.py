@@ -15,7 +15,7 @@ import gzip
 import pathlib
 import sys
 
-from pack import without_licence_line
+from pack import without_licence_line, write_page
 
 
 def packed(path):
@@ -51,15 +51,7 @@ def main():
     page = without_licence_line(args.template.read_text(encoding="utf-8"))
     if page.count("@SCRIPT@") != 1:
         sys.exit("pack_maker.py: the template must hold @SCRIPT@ once")
-    data = page.replace("@SCRIPT@", script).encode("utf-8")
-    if len(data) > args.limit:
-        sys.exit(f"pack_maker.py: {args.output[0].name} is {len(data)} bytes, over its limit of {args.limit}")
-    for output in args.output:
-        # Whole or not at all: a page being read is never half written.
-        output.parent.mkdir(parents=True, exist_ok=True)
-        partial = output.with_name(output.name + ".partial")
-        partial.write_bytes(data)
-        partial.replace(output)
+    write_page(page.replace("@SCRIPT@", script), args.output, args.limit, "pack_maker.py")
 
 
 if __name__ == "__main__":

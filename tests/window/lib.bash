@@ -10,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
 # Bounds that only a hung program reaches; how long things took is printed.
 start_wait=30  # for the X server, a window or a first picture to appear
 exit_wait=10
+change_wait=10  # for the window manager to carry out a change of size
 # shellcheck disable=SC2034 # read by the scripts
 settle=4  # seconds of animation before a picture is taken: the bands settle after 220 frames
 
@@ -81,4 +82,47 @@ wait_exit() {
 
 expect_status() {
   [[ $status -eq $1 ]] || fail "exit status $status, expected $1"
+}
+
+# What the cases that look at `window` (set by the script) share: a small
+# window manager, for what only one does (size limits, full screen, focus),
+# and waiting for the window to take a size or hide the pointer
+# (pointer_shown, set by the script).
+start_window_manager() {
+  need_tools openbox
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for ((i = 0; i < start_wait * 10; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  fail "openbox did not start within ${start_wait} s"
+}
+
+# Waits until the window's size is $1 (WIDTHxHEIGHT).
+# shellcheck disable=SC2154 # window is the script's
+wait_for_size() {
+  local until=$(($(now_ms) + change_wait * 1000))
+  while :; do
+    geometry=$(xdotool getwindowgeometry "$window" 2>>"$work/xdotool.log" | sed -n 's/.*Geometry: //p')
+    [[ $geometry == "$1" ]] && return
+    (($(now_ms) > until)) && fail "the window is $geometry, not $1, after ${change_wait} s"
+    sleep 0.1
+  done
+}
+
+# Waits until pointer_shown says $1 (0: shown, 1: hidden) with the pointer
+# over the window.
+# shellcheck disable=SC2154 # window and pointer_shown are the script's
+wait_for_pointer() {
+  local said until=$(($(now_ms) + change_wait * 1000))
+  while :; do
+    xdotool mousemove --window "$window" 320 240 2>>"$work/xdotool.log"
+    "$pointer_shown" >"$work/pointer" 2>>"$work/xdotool.log"
+    said=$?
+    [[ $said == "$1" ]] && return
+    (($(now_ms) > until)) &&
+      fail "the pointer is still $( ((said == 0)) && echo shown || echo hidden) after ${change_wait} s: $(cat "$work/pointer")"
+    sleep 0.1
+  done
 }

@@ -9,51 +9,11 @@ case_name=$1 advert=$2 check=$3 close_window=$4 build=$5 pointer_shown=$6 host_w
 # shellcheck source=tests/window/lib.bash
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 
-change_wait=10  # for the window manager to carry out a change of size; a bound only a hang reaches
-
 need_tools Xvfb xdpyinfo xdotool xwd xprop script
 
 # Every case's screen, the size that full screen fills.
 start_x() {
   start_xvfb 1600x1200x24
-}
-
-# A small window manager, for what only one does: size limits, full screen.
-start_window_manager() {
-  need_tools openbox
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  for ((i = 0; i < start_wait * 10; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
-    sleep 0.1
-  done
-  fail "openbox did not start within ${start_wait} s"
-}
-
-# Waits until the window's size is $1 (WIDTHxHEIGHT).
-wait_for_size() {
-  local until=$(($(now_ms) + change_wait * 1000))
-  while :; do
-    geometry=$(xdotool getwindowgeometry "$window" 2>>"$work/xdotool.log" | sed -n 's/.*Geometry: //p')
-    [[ $geometry == "$1" ]] && return
-    (($(now_ms) > until)) && fail "the window is $geometry, not $1, after ${change_wait} s"
-    sleep 0.1
-  done
-}
-
-# Waits until pointer_shown says $1 (0: shown, 1: hidden) with the pointer
-# over the window.
-wait_for_pointer() {
-  local said until=$(($(now_ms) + change_wait * 1000))
-  while :; do
-    xdotool mousemove --window "$window" 320 240 2>>"$work/xdotool.log"
-    "$pointer_shown" >"$work/pointer" 2>>"$work/xdotool.log"
-    said=$?
-    [[ $said == "$1" ]] && return
-    (($(now_ms) > until)) &&
-      fail "the pointer is still $( ((said == 0)) && echo shown || echo hidden) after ${change_wait} s: $(cat "$work/pointer")"
-    sleep 0.1
-  done
 }
 
 # Sets `window` once advert's window exists and shows a picture. The window

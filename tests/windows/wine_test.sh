@@ -33,7 +33,6 @@ fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 exe=$windows/advert.exe
 board=$(dirname "${BASH_SOURCE[0]}")/../window/board.txt
-change_wait=10  # for a change of size; a bound only a hang reaches
 
 # Ends every Windows process of the prefix, and waits for it, before the X
 # server goes: the next case starts Wine's desktop on its own display.
@@ -52,14 +51,7 @@ fi
 # X server's focus through one, and passes on the keys typed into it.
 start_x() {
   start_xvfb 1600x1200x24
-  need_tools openbox
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  for ((i = 0; i < start_wait * 10; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
-    sleep 0.1
-  done
-  fail "openbox did not start within ${start_wait} s"
+  start_window_manager
 }
 
 # Sets `window` once a window named $1 exists and shows a picture.
@@ -126,32 +118,6 @@ wait_for_shot() {
   shift 2
   until shot "$name" "$@" && grep -q "$pattern" "$work/check-$name.log"; do
     (($(now_ms) > until)) && fail "no shot says '$pattern' after ${change_wait} s: $(cat "$work/check-$name.log")"
-    sleep 0.1
-  done
-}
-
-# Waits until the window's size is $1 (WIDTHxHEIGHT).
-wait_for_size() {
-  local until=$(($(now_ms) + change_wait * 1000))
-  while :; do
-    geometry=$(xdotool getwindowgeometry "$window" 2>>"$work/xdotool.log" | sed -n 's/.*Geometry: //p')
-    [[ $geometry == "$1" ]] && return
-    (($(now_ms) > until)) && fail "the window is $geometry, not $1, after ${change_wait} s"
-    sleep 0.1
-  done
-}
-
-# Waits until pointer_shown says $1 (0: shown, 1: hidden) with the pointer
-# over the window.
-wait_for_pointer() {
-  local said until=$(($(now_ms) + change_wait * 1000))
-  while :; do
-    xdotool mousemove --window "$window" 320 240 2>>"$work/xdotool.log"
-    "$pointer_shown" >"$work/pointer" 2>>"$work/xdotool.log"
-    said=$?
-    [[ $said == "$1" ]] && return
-    (($(now_ms) > until)) &&
-      fail "the pointer is still $( ((said == 0)) && echo shown || echo hidden) after ${change_wait} s"
     sleep 0.1
   done
 }
