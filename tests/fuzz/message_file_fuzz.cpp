@@ -34,7 +34,10 @@ void check_layout(const message_file::Message& message) {
   if (message_file::parse(text, name) != message) fail("the rows do not read back as the same message");
 }
 
-// "board.txt:LINE:COLUMN: why", LINE 1 to 31 and COLUMN from 1, at most three lines.
+// "board.txt:LINE:COLUMN: why", LINE 1 to 31 and COLUMN from 1, at most three
+// lines. A character that cannot stand is refused where it stands, before the
+// line's length is known, so COLUMN runs as far as a line of the largest file
+// the reader takes (1 MiB: seven digits).
 void check_refusal(const std::string& what) {
   std::string_view rest(what);
   if (!rest.starts_with(name + ":")) fail("a refusal that does not name the file:", what);
@@ -42,7 +45,7 @@ void check_refusal(const std::string& what) {
   for (int part = 0; part < 2; ++part) {
     std::size_t digits = 0;
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-    if (digits == 0 || digits > 3 || rest[0] == '0' || digits == rest.size() || rest[digits] != ':')
+    if (digits == 0 || digits > (part == 0 ? 2 : 7) || rest[0] == '0' || digits == rest.size() || rest[digits] != ':')
       fail("a refusal without its line and column:", what);
     if (part == 0 && std::stoi(std::string(rest.substr(0, digits))) > 31) fail("a refusal beyond line 31:", what);
     rest.remove_prefix(digits + 1);
