@@ -150,6 +150,23 @@ frame_of() {
   [[ -n $frame ]] || fail "window_check named no frame: $(cat "$work/check-$1.log")"
 }
 
+# Runs advert.exe with the arguments after $1 and $2, to its end, its
+# standard output to file $1 and its standard error to file $2, and sets
+# `status`. Wine's own loader now and then fails glibc's check of the loaded
+# objects as a short-lived process exits (status 127, "Inconsistency detected
+# by ld.so: dl-fini.c"), after the program has done its work: such a run says
+# nothing of advert.exe and is made again, at most twice.
+run_to_end() {
+  local out=$1 err=$2 try
+  shift 2
+  for try in 1 2 3; do
+    wine "$exe" "$@" >"$out" 2>"$err" </dev/null
+    status=$?
+    ((status == 127)) && grep -q '^Inconsistency detected by ld.so: dl-fini.c' "$err" || return 0
+    echo "Wine's loader failed at exit on try $try: $(cat "$err")" >>"$work/wine-exit.log"
+  done
+}
+
 # Lines without the CR of CR LF, as the C runtime writes them on Windows.
 without_cr() { tr -d '\r' <"$1"; }
 
@@ -278,8 +295,7 @@ case $case_name in
     printf '\n%081d\n' 0 >long.txt
     printf '\nbad \xff byte\n' >utf8.txt
     for file in first-line.txt tab.txt long.txt utf8.txt missing.txt; do
-      wine "$exe" --message "$file" >out.txt 2>windows.err </dev/null
-      status=$?
+      run_to_end out.txt windows.err --message "$file"
       expect_status 1
       "$linux_advert" --message "$file" >/dev/null 2>linux.err </dev/null
       [[ -s linux.err ]] || fail "the Linux program said nothing of $file"
@@ -292,19 +308,16 @@ case $case_name in
   help-version)
     # --help and --version on standard output, as the Linux program's
     # --version; a wrong option is a usage error with status 2.
-    wine "$exe" --version >"$work/version" 2>"$work/stderr.log" </dev/null
-    status=$?
+    run_to_end "$work/version" "$work/stderr.log" --version
     expect_status 0
     "$linux_advert" --version >"$work/linux-version"
     [[ $(without_cr "$work/version") == "$(cat "$work/linux-version")" ]] ||
       fail "--version says '$(cat "$work/version")', advert says '$(cat "$work/linux-version")'"
-    wine "$exe" --help >"$work/help" 2>"$work/stderr.log" </dev/null
-    status=$?
+    run_to_end "$work/help" "$work/stderr.log" --help
     expect_status 0
     grep -q '^usage: advert ' "$work/help" || fail "--help has no usage line"
     grep -q -- '--message FILE' "$work/help" || fail "--help does not describe --message"
-    wine "$exe" --bogus >"$work/stdout" 2>"$work/usage" </dev/null
-    status=$?
+    run_to_end "$work/stdout" "$work/usage" --bogus
     expect_status 2
     grep -q "unknown option '--bogus'" "$work/usage" || fail "the usage error says '$(cat "$work/usage")'"
     ;;
