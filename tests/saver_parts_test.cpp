@@ -117,7 +117,9 @@ TEST(SmoothScale, KeepsOneColourAndAnEdgeInPlace) {
 // frame's changed parts, widened to every target pixel they reach, leave the
 // same picture as scaling the whole frame, and nothing changes outside them.
 TEST(SmoothScale, PartsOfAFrameLeaveWhatTheWholeFrameGives) {
-  for (auto [width, height] : {std::pair{320, 240}, std::pair{213, 160}, std::pair{533, 400}, std::pair{97, 61}}) {
+  for (const auto& size : {std::pair{320, 240}, std::pair{213, 160}, std::pair{533, 400}, std::pair{97, 61}}) {
+    // Plain names, not a structured binding: the lambda below captures them.
+    const int width = size.first, height = size.second;
     saver::SmoothScale smooth(width, height);
     pc::ScanOutCache cache;
     std::vector<std::uint32_t> picture(screen::pixels), kept(std::size_t(width) * height), before;
