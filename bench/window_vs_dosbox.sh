@@ -14,6 +14,8 @@ build=${1:-$root/build/release}
 seconds=${2:-30}
 rounds=${3:-3}
 source "$root/bench/lib/cpu_time.bash"
+# shellcheck source=scripts/lib/dosbox.bash
+source "$root/scripts/lib/dosbox.bash"
 for tool in dosbox Xvfb xdotool script; do
   command -v "$tool" >/dev/null || {
     echo "$tool is not installed (scripts/packages/test.txt)" >&2
@@ -37,18 +39,7 @@ cat >"$scratch/dosbox.conf" <<EOF
 [sdl]
 fullscreen=false
 output=surface
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
+$(dosbox_without_sound)
 [autoexec]
 mount c "$scratch/drive"
 c:

@@ -49,6 +49,8 @@ cp "$com" "$work/drive/ADVERT.COM"
 
 # shellcheck source=scripts/lib/xvfb.bash
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.bash"
+# shellcheck source=scripts/lib/dosbox.bash
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/dosbox.bash"
 xvfb_pid='' dosbox_pid=''
 cleanup() {
   [[ -n $dosbox_pid ]] && kill "$dosbox_pid" 2>/dev/null && wait "$dosbox_pid" 2>/dev/null
@@ -93,18 +95,7 @@ scaler=none
 [cpu]
 core=normal
 cycles=$cycles
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
+$(dosbox_without_sound)
 [joystick]
 joysticktype=none
 [serial]
