@@ -188,22 +188,27 @@ Message parse(std::string_view bytes, const std::string& name, Encoding encoding
 
 Message read(const std::string& path, Encoding encoding) {
   const bool standard_input = path == "-";
-  const std::string name = standard_input ? standard_input_name : path;
-  const auto cannot = [&](int error) -> Message {
-    throw Refused(name + ": cannot be read: " + std::strerror(error) + "; give a UTF-8 text file of at most " +
-                  std::to_string(last_line) + " lines, or - for standard input");
-  };
   // Through the C library's streams, as every host has them; a folder opens
   // on some and fails at the first read.
   std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) return cannot(errno);
+  const int open_error = errno;
   struct Closer {
     std::FILE* file;
     bool own;
     ~Closer() {
-      if (own) std::fclose(file);
+      if (own && file) std::fclose(file);
     }
   } closer{file, !standard_input};
+  errno = open_error;
+  return read(file, standard_input ? standard_input_name : path, encoding);
+}
+
+Message read(std::FILE* file, const std::string& name, Encoding encoding) {
+  const auto cannot = [&](int error) -> Message {
+    throw Refused(name + ": cannot be read: " + std::strerror(error) + "; give a UTF-8 text file of at most " +
+                  std::to_string(last_line) + " lines, or - for standard input");
+  };
+  if (!file) return cannot(errno);
 
   std::string bytes;
   char buffer[65536];

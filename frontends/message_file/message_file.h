@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,11 @@ inline constexpr const char* standard_input_name = "(standard input)";
 // Reads and lays out the text file at `path` ("-" = standard input); throws
 // Refused.
 Message read(const std::string& path, Encoding encoding = Encoding::utf8);
+
+// The same from `file`, open for reading (left open), or null where opening
+// it failed with errno (a host that opens files by names of its own, as
+// Windows' wide-character names); `name` is what the refusals call the file.
+Message read(std::FILE* file, const std::string& name, Encoding encoding = Encoding::utf8);
 
 // The same for bytes already read; `name` is what the refusals call the file.
 Message parse(std::string_view bytes, const std::string& name, Encoding encoding = Encoding::utf8);
