@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The Windows programs' parts that need no Windows: the keyboard messages'
-// scan codes, the held-key rule and the command lines.
+// scan codes, the held-key rule, the pointer's moves that end the screen
+// saver, the command lines and the icon file.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontends/cli/command_line.h"
 #include "frontends/win32/held_keys.h"
+#include "frontends/win32/icons.h"
 #include "frontends/win32/options.h"
+#include "frontends/win32/pointer_moves.h"
 #include "frontends/win32/scan_codes.h"
 #include "softpc/keys.h"
 
@@ -138,6 +142,63 @@ win32::CommandLine advert_line(std::vector<std::string> words) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   return win32::parse_command_line(static_cast<int>(words.size()), argv.data());
+}
+
+struct PointerCase {
+  const char* what;
+  std::vector<std::pair<int, int>> seen;  // the positions, the first where the pointer stands
+  bool ends;                              // at the last one
+};
+
+TEST(Win32PointerMoves, EndTheScreenSaverBeyondAFewPixels) {
+  const PointerCase cases[] = {
+      {"the first position, wherever it is", {{1000, 700}}, false},
+      {"the same position again", {{10, 10}, {10, 10}}, false},
+      {"a pixel across", {{10, 10}, {11, 10}}, false},
+      {"two pixels each way", {{10, 10}, {12, 8}}, false},
+      {"three pixels back", {{10, 10}, {7, 13}}, false},
+      {"jitter about the start", {{10, 10}, {12, 11}, {8, 9}, {13, 7}, {10, 12}}, false},
+      {"four pixels across", {{10, 10}, {14, 10}}, true},
+      {"four pixels up", {{10, 10}, {10, 6}}, true},
+      {"a long move", {{800, 600}, {840, 630}}, true},
+      {"a slow drift from the start", {{10, 10}, {11, 10}, {12, 10}, {13, 10}, {14, 10}}, true},
+      {"from the first position, not the last", {{0, 0}, {3, 3}, {6, 6}}, true},
+  };
+  for (const PointerCase& c : cases) {
+    win32::PointerMoves moves;
+    bool ended = false;
+    for (std::size_t i = 0; i < c.seen.size(); ++i) {
+      ended = moves.ends(c.seen[i].first, c.seen[i].second);
+      if (i + 1 < c.seen.size()) ASSERT_FALSE(ended) << c.what << ": at position " << i;
+    }
+    EXPECT_EQ(ended, c.ends) << c.what;
+  }
+}
+
+// An icon file as the file format's description lays it out, byte for
+// byte: the directory, an entry a picture, then each picture's bitmap.
+TEST(Win32IconFile, HoldsEachPictureAsAnOpaqueBitmap) {
+  const std::vector<win32::IconPicture> pictures = {
+      {1, {0xFF112233}},
+      {2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}},
+  };
+  const std::vector<std::uint8_t> expected = {
+      0, 0, 1, 0, 2, 0,                                   // icons, two
+      1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 38, 0, 0, 0,  // 1x1, 32 bits, 48 bytes at 38
+      2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 86, 0, 0, 0,  // 2x2, 64 bytes at 86
+      // 1x1: the header (height twice the side), the pixel, the mask's row
+      40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0x33, 0x22, 0x11, 0xFF, 0, 0, 0, 0,
+      // 2x2: the bottom row first
+      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 3, 0, 0, 0xFF, 4, 0, 0, 0xFF, 1, 0, 0, 0xFF, 2, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(win32::icon_file(pictures), expected);
+  // A side of 256 is written as 0.
+  const std::vector<std::uint8_t> large = win32::icon_file({{256, std::vector<std::uint32_t>(256 * 256)}});
+  ASSERT_GE(large.size(), 8u);
+  EXPECT_EQ(large[6], 0);
+  EXPECT_EQ(large[7], 0);
+  EXPECT_EQ(large.size(), 6u + 16 + 40 + 256 * 256 * 4 + 256 * 32);
 }
 
 TEST(Win32CommandLine, TakesTheWindowsOptions) {

@@ -10,16 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "frontends/win32/icons.h"
 #include "softpc/keyboard.h"
 #include "softpc/machine.h"
 
 namespace win32 {
-
-// An icon's picture: `size` x `size` pixels 0xAARRGGBB, row by row.
-struct IconPicture {
-  int size = 0;
-  std::vector<std::uint32_t> pixels;
-};
 
 class Window {
  public:

@@ -16,6 +16,22 @@ constexpr int no_window_status = 1;
 constexpr int closed_status = 0;
 }  // namespace
 
+int run_paced(const PacedWindow& window) {
+  QpcClock clock;
+  process::LiveDisplay display;
+  display.take_events = [&](pc::Machine& m) {
+    if (window.take_messages(m.keyboard)) throw pc::ProcessExit{closed_status};
+  };
+  display.present = [&](pc::Machine& m, std::optional<std::int64_t> frame) {
+    if (frame && clock.now() >= pc::retrace_start_time(m.status.last_retrace_frame() + 1)) return;
+    window.present(m);
+  };
+  display.prepare = [&](pc::Machine& machine) {
+    if (window.text_to_stdout) machine.redirected_stdout = write_stdout;
+  };
+  return process::run_display(clock, display);
+}
+
 int run_in_window(const RunOptions& options) {
   Window window;
   const std::string failure = window.open("advert", options.full_screen, options.icons);
@@ -23,22 +39,11 @@ int run_in_window(const RunOptions& options) {
     report("advert", "advert: cannot open a window (" + failure + ")");
     return no_window_status;
   }
-  QpcClock clock;
-  process::LiveDisplay display;
-  display.take_events = [&](pc::Machine& m) {
-    if (window.pump_messages(m.keyboard)) throw pc::ProcessExit{closed_status};
-  };
-  // Each frame shown at its retrace while the window can be seen; one whose
-  // next retrace has begun already (after the window was dragged, which
-  // holds the messages up) is not drawn, so that the frames catch up.
-  display.present = [&](pc::Machine& m, std::optional<std::int64_t> frame) {
-    if (frame && clock.now() >= pc::retrace_start_time(m.status.last_retrace_frame() + 1)) return;
-    window.present(m);
-  };
-  display.prepare = [&](pc::Machine& machine) {
-    if (stdout_takes_the_text()) machine.redirected_stdout = write_stdout;
-  };
-  return process::run_display(clock, display);
+  PacedWindow paced;
+  paced.take_messages = [&](pc::Keyboard& keyboard) { return window.pump_messages(keyboard); };
+  paced.present = [&](const pc::Machine& m) { window.present(m); };
+  paced.text_to_stdout = stdout_takes_the_text();
+  return run_paced(paced);
 }
 
 }  // namespace win32

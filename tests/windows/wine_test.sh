@@ -32,6 +32,8 @@ fi
 # No debugging output, and no .NET or HTML engine to offer to install.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 exe=$windows/advert.exe
+scr=$windows/advert.scr
+saver_host=$windows/saver_host.exe
 board=$(dirname "${BASH_SOURCE[0]}")/../window/board.txt
 
 # Ends every Windows process of the prefix, and waits for it, before the X
@@ -150,17 +152,19 @@ frame_of() {
   [[ -n $frame ]] || fail "window_check named no frame: $(cat "$work/check-$1.log")"
 }
 
-# Runs advert.exe with the arguments after $1 and $2, to its end, its
+# Runs advert.exe with the arguments after $1 and $2 to its end, its
 # standard output to file $1 and its standard error to file $2, and sets
 # `status`. Wine's own loader now and then fails glibc's check of the loaded
 # objects as a short-lived process exits (status 127, "Inconsistency detected
 # by ld.so: dl-fini.c"), after the program has done its work: such a run says
 # nothing of advert.exe and is made again, at most twice.
-run_to_end() {
-  local out=$1 err=$2 try
-  shift 2
+run_to_end() { run_program_to_end "$exe" "$@"; }
+# The same for the Windows program $1.
+run_program_to_end() {
+  local program=$1 out=$2 err=$3 try
+  shift 3
   for try in 1 2 3; do
-    wine "$exe" "$@" >"$out" 2>"$err" </dev/null
+    wine "$program" "$@" >"$out" 2>"$err" </dev/null
     status=$?
     ((status == 127)) && grep -q '^Inconsistency detected by ld.so: dl-fini.c' "$err" || return 0
     echo "Wine's loader failed at exit on try $try: $(cat "$err")" >>"$work/wine-exit.log"
@@ -169,6 +173,49 @@ run_to_end() {
 
 # Lines without the CR of CR LF, as the C runtime writes them on Windows.
 without_cr() { tr -d '\r' <"$1"; }
+
+# advert.scr with the arguments given, standard output in a file.
+start_saver() {
+  wine "$scr" "$@" >"$work/stdout" 2>"$work/stderr.log" </dev/null &
+  advert_pid=$!
+  pids+=("$advert_pid")
+}
+
+# The screen saver's setting, which the cases share through the prefix:
+# removed, so that a case starts from the stock text.
+forget_setting() {
+  run_program_to_end reg "$work/reg.out" "$work/reg.err" delete 'HKCU\Software\advert' /f
+}
+
+# The text of control $1 of advert.scr's settings dialog (saver_resources.h).
+dialog_text() {
+  run_program_to_end "$saver_host" "$work/dialog-text" "$work/saver-host.err" text "$1"
+  ((status == 0)) || fail "saver_host cannot read the dialog: $(cat "$work/saver-host.err")"
+  without_cr "$work/dialog-text"
+}
+
+# Chooses file $1 (in the case's folder) in the settings dialog `window`:
+# Browse... (Alt+B), its name typed into the file dialog, Enter.
+choose_file() {
+  local dialog=$window
+  press_key alt+b
+  for ((i = 0; i < start_wait * 10; i++)); do
+    window=$(xdotool search --name "^The board's text\$" 2>>"$work/xdotool.log" | tail -n1)
+    [[ -n $window ]] && break
+    sleep 0.1
+  done
+  [[ -n $window ]] || fail "Browse... opened no file dialog"
+  sleep 0.5
+  xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log"
+  xdotool type --delay 20 "$1" 2>>"$work/xdotool.log"
+  xdotool key Return 2>>"$work/xdotool.log"
+  for ((i = 0; i < start_wait * 10; i++)); do
+    [[ -z $(xdotool search --name "^The board's text\$" 2>/dev/null) ]] && break
+    sleep 0.1
+  done
+  window=$dialog
+  sleep 0.5
+}
 
 if [[ $case_name != prefix && $case_name != imports && $case_name != zip && ! -f $prefix/system.reg ]]; then
   fail "no Wine prefix at $prefix: the test windows_wine-prefix makes it"
@@ -403,6 +450,173 @@ case $case_name in
     wait_exit "$advert_pid"
     expect_status 0
     ;;
+  saver-full-screen)
+    # advert.scr /s: the picture over the whole screen at scale 2, the
+    # pointer hidden; a second /s meanwhile ends at once, leaving the first
+    # alone; a key ends it with status 0.
+    start_x
+    forget_setting
+    xdotool mousemove 800 600 2>>"$work/xdotool.log"
+    start_saver /s
+    find_window advert
+    wait_for_size 1600x1200
+    sleep "$settle"
+    wait_for_shot shot ' at scale 2 in a 1600x1200 window' picture
+    "$pointer_shown" >"$work/pointer" 2>>"$work/xdotool.log"
+    (($? == 1)) || fail "the pointer shows over the screen saver: $(cat "$work/pointer")"
+    first=$advert_pid
+    run_program_to_end "$scr" "$work/second.out" "$work/second.err" /s
+    expect_status 0
+    kill -0 "$first" 2>/dev/null || fail "a second /s ended the first"
+    echo "a second /s ended at once, the first runs on"
+    advert_pid=$first
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "ended with status 0, ${took_ms} ms after the key"
+    ;;
+  saver-pointer)
+    # Moves of a pixel or two do not end advert.scr /s; one of many does,
+    # and so does a click.
+    start_x
+    forget_setting
+    xdotool mousemove 800 600 2>>"$work/xdotool.log"
+    start_saver /s
+    find_window advert
+    sleep 1
+    for move in "1 0" "0 1" "1 1" "-2 -1" "0 -2" "2 2"; do
+      # shellcheck disable=SC2086 # the two numbers, apart
+      xdotool mousemove_relative -- $move 2>>"$work/xdotool.log"
+      sleep 0.3
+    done
+    sleep 1
+    kill -0 "$advert_pid" 2>/dev/null || fail "a move of a pixel or two ended the screen saver"
+    xdotool mousemove_relative 40 30 2>>"$work/xdotool.log"
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "moves of 1-2 pixels left it running; one of 40x30 ended it, ${took_ms} ms later"
+    xdotool mousemove 800 600 2>>"$work/xdotool.log"
+    start_saver /s
+    find_window advert
+    sleep 1
+    xdotool click 1 2>>"$work/xdotool.log"
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "a click ended it, ${took_ms} ms later"
+    ;;
+  saver-preview)
+    # advert.scr /p HWND, as the settings dialog of Windows starts it: the
+    # picture in the window that saver_host made, scaled down smoothly to
+    # fit, then at scale 1 and smaller again as the window is resized; it
+    # ends when the window is destroyed.
+    start_x
+    forget_setting
+    mkfifo "$work/commands"
+    exec {commands}<>"$work/commands"
+    wine "$saver_host" preview 320 240 <&"$commands" >"$work/host.out" 2>"$work/host.log" &
+    host_pid=$!
+    pids+=("$host_pid")
+    find_window 'advert preview'
+    advert_pid=$host_pid
+    wait_for_shot shot 'scaled to 320x240 at (0, 0)' smooth
+    cat "$work/check-shot.log"
+    for size in "700 500 picture at scale 1 in a 700x500 window" "200 150 smooth scaled to 200x150 at (0, 0)"; do
+      read -r width height kind pattern <<<"$size"
+      echo "size $width $height" >&"$commands"
+      wait_for_shot shot "$pattern" "$kind"
+      cat "$work/check-shot.log"
+    done
+    echo destroy >&"$commands"
+    wait_exit "$host_pid"
+    expect_status 0
+    grep -q '^ended with status 0, ' "$work/host.out" || fail "advert.scr did not end with its window: $(cat "$work/host.out")"
+    tr -d '\r' <"$work/host.out" | tail -n1
+    ;;
+  saver-settings)
+    # advert.scr /c: the settings dialog. Cancel closes it, storing
+    # nothing; a file that the reader refuses shows its refusal (the Linux
+    # program's words after the file's name) and is not kept; a board's
+    # text file (its name not ASCII) chosen and OK stores it, and /s shows
+    # it; "Use the stock text" and OK remove it again.
+    start_x
+    forget_setting
+    cd "$work" || fail "no scratch folder"
+    printf '\nrow one\nrow\ttwo\n' >tab.txt
+    cp "$board" böard.txt
+    start_saver /c
+    find_window 'advert screen saver'
+    [[ $(dialog_text 101) == '(the stock text)' ]] || fail "the dialog starts with '$(dialog_text 101)'"
+    press_key Escape
+    wait_exit "$advert_pid"
+    expect_status 0
+    run_program_to_end "$saver_host" stored.txt saver-host.err stored
+    ((status == 1)) || fail "Cancel stored $(cat stored.txt)"
+    echo "Cancel closed the dialog and stored nothing"
+
+    start_saver /c
+    find_window 'advert screen saver'
+    choose_file tab.txt
+    "$linux_advert" --message tab.txt >/dev/null 2>linux.err </dev/null
+    refusal=$(dialog_text 104 | head -n1)
+    [[ $refusal == *'\tab.txt'"$(sed -n '1s/^tab.txt//p' linux.err)" ]] ||
+      fail "the dialog says '$refusal', advert says '$(head -n1 linux.err)'"
+    [[ $(dialog_text 101) == '(the stock text)' ]] || fail "the refused file was taken: '$(dialog_text 101)'"
+    echo "refused in the dialog: $refusal"
+    choose_file böard.txt
+    chosen=$(dialog_text 101)
+    expected=$(winepath -w "$work/böard.txt" 2>/dev/null)
+    [[ $chosen == "$expected" ]] || fail "the dialog shows '$chosen', not '$expected'"
+    [[ -z $(dialog_text 104) ]] || fail "a refusal stays shown: $(dialog_text 104)"
+    press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    run_program_to_end "$saver_host" stored.txt saver-host.err stored
+    ((status == 0)) || fail "OK stored nothing"
+    [[ $(without_cr stored.txt) == "$expected" ]] || fail "OK stored '$(without_cr stored.txt)', not '$expected'"
+    echo "stored: $(without_cr stored.txt)"
+
+    xdotool mousemove 800 600 2>>"$work/xdotool.log"
+    start_saver /s
+    find_window advert
+    sleep "$settle"
+    wait_for_shot shot ' at scale 2 in a 1600x1200 window' --message "$board" picture
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    echo "/s shows the board's text"
+
+    start_saver /c:0
+    find_window 'advert screen saver'
+    [[ $(dialog_text 101) == "$expected" ]] || fail "the dialog starts with '$(dialog_text 101)', not the stored file"
+    press_key alt+s
+    sleep 0.5
+    [[ $(dialog_text 101) == '(the stock text)' ]] || fail "Use the stock text left '$(dialog_text 101)'"
+    press_key Return
+    wait_exit "$advert_pid"
+    expect_status 0
+    run_program_to_end "$saver_host" stored.txt saver-host.err stored
+    ((status == 1)) || fail "the stock text left $(cat stored.txt) stored"
+    echo "the stock text chosen: nothing stored"
+    ;;
+  saver-unreadable)
+    # A stored file that can no longer be read: /s shows the stock text,
+    # without a word.
+    start_x
+    run_program_to_end reg "$work/reg.out" "$work/reg.err" add 'HKCU\Software\advert' /v BoardTextFile /d 'Z:\nowhere\board.txt' /f
+    run_program_to_end "$saver_host" "$work/stored.txt" "$work/saver-host.err" stored
+    ((status == 0)) || fail "reg add stored nothing: $(cat "$work/reg.err")"
+    xdotool mousemove 800 600 2>>"$work/xdotool.log"
+    start_saver /s
+    find_window advert
+    sleep "$settle"
+    wait_for_shot shot ' at scale 2 in a 1600x1200 window' picture
+    press_key space
+    wait_exit "$advert_pid"
+    expect_status 0
+    forget_setting
+    [[ -z $(xdotool search --name '^advert$' 2>/dev/null) ]] || fail "a window was left"
+    echo "the stock text shown in place of $(without_cr "$work/stored.txt")"
+    ;;
   zip)
     # The archive that a Windows user downloads: the programs as built, the
     # texts in CR LF, at most 2 MiB.
@@ -413,11 +627,11 @@ case $case_name in
     size=$(stat -c %s "$zip_file")
     ((size <= 2 * 1024 * 1024)) || fail "$(basename "$zip_file") is $size bytes, more than 2 MiB"
     unzip -Z1 "$zip_file" | sort >"$work/listed"
-    printf '%s\n' ADVERT.COM LICENSE.txt README.txt advert.exe | sort >"$work/expected"
+    printf '%s\n' ADVERT.COM LICENSE.txt README.txt advert.exe advert.scr | sort >"$work/expected"
     diff "$work/expected" "$work/listed" >"$work/diff.log" || fail "the archive holds: $(tr '\n' ' ' <"$work/listed")"
     mkdir "$work/unpacked"
     unzip -q "$zip_file" -d "$work/unpacked" || fail "unzip cannot unpack it"
-    for program in advert.exe ADVERT.COM; do
+    for program in advert.exe advert.scr ADVERT.COM; do
       cmp -s "$work/unpacked/$program" "$windows/$program" || fail "its $program is not the build's"
     done
     for text in README.txt LICENSE.txt; do
@@ -426,23 +640,27 @@ case $case_name in
       crlf=$(grep -c $'\r$' "$work/unpacked/$text")
       [[ $lines -eq $crlf ]] || fail "$text: $crlf of its $lines lines end in CR LF"
     done
-    grep -q 'advert.exe' "$work/unpacked/README.txt" || fail "README.txt does not name advert.exe"
+    for program in advert.exe advert.scr; do
+      grep -q "$program" "$work/unpacked/README.txt" || fail "README.txt does not name $program"
+    done
+    grep -q 'Install' "$work/unpacked/README.txt" || fail "README.txt does not say how to install the screen saver"
     cmp -s <(tr -d '\r' <"$work/unpacked/LICENSE.txt") "$(dirname "${BASH_SOURCE[0]}")/../../LICENSE" ||
       fail "LICENSE.txt is not the licence"
     echo "$(basename "$zip_file"): $size bytes, $(tr '\n' ' ' <"$work/listed")"
     ;;
   imports)
-    # Static programs: nothing but Windows' own DLLs.
+    # Static programs: nothing but Windows' own DLLs. ADVAPI32's random
+    # numbers seed the stack protector's guard, and the screen saver keeps
+    # its setting in the registry through it; COMDLG32 is the screen
+    # saver's file dialog.
     need_tools x86_64-w64-mingw32-objdump
-    programs=("$exe")
-    for program in "${programs[@]}"; do
+    for program in "$exe" "$scr"; do
       x86_64-w64-mingw32-objdump -p "$program" >"$work/headers" || fail "objdump cannot read $program"
       dlls=$(sed -n 's/^\tDLL Name: //p' "$work/headers" | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
+      allowed=' KERNEL32.DLL USER32.DLL GDI32.DLL MSVCRT.DLL ADVAPI32.DLL '
+      [[ $program == "$scr" ]] && allowed+='COMDLG32.DLL '
       for dll in $dlls; do
-        case $dll in
-          KERNEL32.DLL | USER32.DLL | GDI32.DLL | MSVCRT.DLL | ADVAPI32.DLL | COMDLG32.DLL) ;;
-          *) fail "$(basename "$program") needs $dll" ;;
-        esac
+        [[ $allowed == *" $dll "* ]] || fail "$(basename "$program") needs $dll"
       done
       echo "$(basename "$program"): $dlls"
     done
