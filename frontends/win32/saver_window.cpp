@@ -52,7 +52,7 @@ struct SaverWindow::Impl {
         height = HIWORD(l);
         return 0;
       case WM_DESTROY:
-        // The preview window went, and its children with it.
+        // The preview window went, taking its children with it.
         window = nullptr;
         ended = true;
         return 0;
@@ -60,7 +60,7 @@ struct SaverWindow::Impl {
         ended = true;
         return 0;
       case WM_SYSCOMMAND:
-        // No second screen saver over this one.
+        // No second screen saver over this one, and no menu for Alt.
         if ((w & 0xFFF0) == SC_SCREENSAVE || (w & 0xFFF0) == SC_KEYMENU) return 0;
         break;
       default:
