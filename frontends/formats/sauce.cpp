@@ -2,7 +2,6 @@
 #include "frontends/formats/sauce.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace formats::sauce {
 
@@ -48,14 +47,6 @@ std::string record(const Ansi& fields) {
   number(out, flag_8_pixel_letters | flag_square_pixels | (fields.ice_colours ? flag_ice_colours : 0), 1);
   field(out, font_name, font_name_size, '\0');
   return out;
-}
-
-std::string date_of(std::time_t time) {
-  std::tm parts{};
-  localtime_r(&time, &parts);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-  return text;
 }
 
 }  // namespace formats::sauce

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -36,7 +37,15 @@ struct Ansi {
 // display), and iCE colours where the art needs them. No comment block.
 std::string record(const Ansi& fields);
 
-// `time` as SAUCE writes a date, CCYYMMDD, in local time.
-std::string date_of(std::time_t time);
+// `time` as SAUCE writes a date, CCYYMMDD, in local time. In the header, so
+// that a module that writes records without it (the maker's) links none of
+// the time zone's machinery.
+inline std::string date_of(std::time_t time) {
+  std::tm parts{};
+  localtime_r(&time, &parts);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+  return text;
+}
 
 }  // namespace formats::sauce

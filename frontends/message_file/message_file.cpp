@@ -35,9 +35,14 @@ constexpr const char* allowed_characters =
     "the text takes code page 437's characters 20h to FFh (letters, accents, Greek, box drawing, shades, blocks) "
     "but \"$\" and 7Fh";
 
+// `value` in upper-case hexadecimal, at least `digits` digits. By hand: the
+// maker's module would carry printf for this alone.
 std::string hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value % 16]);
+    value /= 16;
+  } while (value != 0 || static_cast<int>(text.size()) < digits);
   return text;
 }
 

@@ -2,7 +2,8 @@
 // The maker's side: the board's text in an editor, checked as it is typed
 // by the reader that --message uses and made into advert-export's files by
 // the same code (the maker's module, maker_main.cpp); the preview is the
-// filled page itself (advert.html with the text), run in a frame.
+// filled page itself (advert.html with the text), run in a frame, whose
+// module also gives board.png and the screen that the ANSI art is made of.
 'use strict';
 (() => {
   const $ = id => document.getElementById(id);
@@ -27,7 +28,7 @@
     fi: {
       title: 'Mainoksen tekijä: oman purkkisi mainos',
       ui: 'Kieli',
-      intro: 'Kirjoita purkkisi teksti, katso mainos ja lataa se DOS-ohjelmana, verkkosivuna, tekstinä tai kuvana. Kaikki tehdään tässä selaimessa.',
+      intro: 'Kirjoita purkkisi teksti, katso mainos ja lataa se DOS-ohjelmana, verkkosivuna, tekstinä, kuvana tai ANSI-taiteena, jota purkit näyttävät soittajilleen. Kaikki tehdään tässä selaimessa.',
       text: 'Teksti: rivi 1 jää tyhjäksi, sen alle 29 riviä, enintään 80 merkkiä (viimeinen enintään 65)',
       place: (line, column) => `Rivi ${line} (näytön rivi ${line - 1}), sarake ${column}`,
       goto: 'Siirry virheen kohtaan',
@@ -54,7 +55,7 @@
     en: {
       title: 'The advert maker: your board\'s own advertisement',
       ui: 'Language',
-      intro: 'Type your board\'s text, watch the advertisement and download it as a DOS program, a web page, a text or a picture. It is all made here, in this browser.',
+      intro: 'Type your board\'s text, watch the advertisement and download it as a DOS program, a web page, a text, a picture or the ANSI art that boards show their callers. It is all made here, in this browser.',
       text: 'Text: line 1 stays blank, then 29 lines of at most 80 characters (the last at most 65)',
       place: (line, column) => `Line ${line} (screen row ${line - 1}), column ${column}`,
       goto: 'Go to the problem',
@@ -87,6 +88,10 @@
   let advert_page;
   // The text as the reader took it (board.txt), or null while it is refused.
   let board_text = null;
+  // The program's own text, as the reader takes it.
+  let stock_text;
+  // The file last opened, while the reader took it: its text and when it was last changed.
+  let opened = null;
   let problem = null;
   let lang_ok = true;
   let preview_timer = 0;
@@ -211,8 +216,9 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // The still frame of the filled page's own module, run in a frame of its own.
-  function still_picture(page) {
+  // The filled page's own module, started in a frame of its own: `use` gets
+  // it once the page has started, and the frame goes when it is done.
+  function with_page_module(page, use) {
     return new Promise((resolve, reject) => {
       const frame = document.createElement('iframe');
       frame.tabIndex = -1;
@@ -225,15 +231,12 @@
         const module = window && window.Module;
         // The page has started once it has placed its picture, with the text loaded.
         if (canvas && canvas.style.width && module && module.memory) {
-          module._advert_show_frame(still_frame);
-          const at = module._advert_picture();
-          const pixels = new Uint8ClampedArray(module.memory.buffer.slice(at, at + width * height * 4));
+          try {
+            resolve(use(module));
+          } catch (error) {
+            reject(error);
+          }
           frame.remove();
-          const canvas_2d = document.createElement('canvas');
-          canvas_2d.width = width;
-          canvas_2d.height = height;
-          canvas_2d.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-          canvas_2d.toBlob(resolve, 'image/png');
         } else if (Date.now() - started > 20000) {
           frame.remove();
           reject(new Error('the page did not start'));
@@ -244,6 +247,52 @@
       frame.srcdoc = decoder.decode(page);
       document.body.append(frame);
       setTimeout(wait, 20);
+    });
+  }
+
+  // The still frame of the filled page's module.
+  function still_picture(page) {
+    return with_page_module(page, module => {
+      module._advert_show_frame(still_frame);
+      const at = module._advert_picture();
+      const pixels = new Uint8ClampedArray(module.memory.buffer.slice(at, at + width * height * 4));
+      const canvas_2d = document.createElement('canvas');
+      canvas_2d.width = width;
+      canvas_2d.height = height;
+      canvas_2d.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+      return new Promise(resolve => canvas_2d.toBlob(resolve, 'image/png'));
+    });
+  }
+
+  // CCYYMMDD, as SAUCE dates a file, of a time in this browser's local time.
+  function sauce_date(time) {
+    const date = new Date(time);
+    return String(date.getFullYear()).padStart(4, '0') + String(date.getMonth() + 1).padStart(2, '0') +
+      String(date.getDate()).padStart(2, '0');
+  }
+
+  // The .ans's date, as advert-export dates the text: the opened file's while
+  // its text stands as it was read, the build's (empty) for the program's own
+  // text, else today's, the date of a board.txt saved now.
+  function text_date() {
+    if (opened && board_text === opened.text) return sauce_date(opened.time);
+    return board_text === stock_text ? '' : sauce_date(Date.now());
+  }
+
+  // BOARD.ANS or board.utf8ans of the still frame: the filled page's module
+  // runs it, and the maker's module makes the file of its screen.
+  function ansi_art(page, kind) {
+    return with_page_module(page, module => {
+      const size = maker.maker_screen_size();
+      const screen = new Uint8Array(module.memory.buffer, module._advert_screen(still_frame), size);
+      new Uint8Array(maker.memory.buffer, maker.maker_screen(), size).set(screen);
+      if (kind === 'ans') {
+        put(encoder.encode(text_date()));
+        maker.maker_ans();
+      } else {
+        maker.maker_utf8ans();
+      }
+      return output();
     });
   }
 
@@ -261,7 +310,9 @@
         return;
       }
       if (kind === 'html') save('board.html', page, 'text/html');
-      else save('board.png', await still_picture(page), 'image/png');
+      else if (kind === 'png') save('board.png', await still_picture(page), 'image/png');
+      else if (kind === 'ans') save('BOARD.ANS', await ansi_art(page, kind), 'application/octet-stream');
+      else save('board.utf8ans', await ansi_art(page, kind), 'text/plain');
     }
   }
 
@@ -272,8 +323,10 @@
     put(bytes);
     const cp437 = maker.maker_likely_cp437() === 1;
     let shown;
+    opened = null;
     if (check_bytes(bytes, cp437)) {
       shown = board_text;
+      opened = { text: board_text, time: file.lastModified };
     } else {
       put(bytes);
       maker.maker_decoded(cp437 ? 1 : 0);
@@ -322,8 +375,7 @@
       // Nothing kept.
     }
     if (kept !== null) return kept;
-    maker.maker_stock_text();
-    return decoder.decode(output());
+    return stock_text;
   }
 
   function link() {
@@ -370,6 +422,8 @@
     });
     maker = instance.exports;
     if (maker._initialize) maker._initialize();
+    maker.maker_stock_text();
+    stock_text = decoder.decode(output());
 
     editor.value = first_draft();
     show_commands();

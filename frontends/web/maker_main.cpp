@@ -3,7 +3,9 @@
 // checked by the reader that --message uses, and the files made from it by
 // the code that advert-export writes them with (the DOS program of this
 // build with the text in place of its own, the web page filled in), so that
-// the page and the command line write the same bytes.
+// the page and the command line write the same bytes. The ANSI art files
+// are made of the screen that the page's module hands over (ansi_file.h),
+// as advert-export makes them of its own.
 //
 // The page writes its input into the buffer that maker_input() gives; each
 // call leaves its result (a file's bytes or a refusal's words) where
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/formats/ansi_file.h"
 #include "frontends/formats/dos_image.h"
 #include "frontends/formats/dos_program.h"
 #include "frontends/formats/web_page.h"
@@ -28,6 +31,7 @@ constexpr std::string_view file_name = "text";
 std::string input;
 std::string output;
 message_file::Message message = message_file::stock();
+formats::ansi_file::Screen ansi_screen;
 
 std::string text_of(const message_file::Message& laid_out) {
   std::vector<std::string> lines = message_file::rows(laid_out);
@@ -108,4 +112,20 @@ EMSCRIPTEN_KEEPALIVE int maker_page(int tag_length) {
   }
   return output.size() <= formats::web_page::size_limit;
 }
+
+// Where the page writes the screen of the ANSI art files (the page's
+// module's advert_screen), and how many bytes it takes.
+EMSCRIPTEN_KEEPALIVE void* maker_screen() { return &ansi_screen; }
+EMSCRIPTEN_KEEPALIVE int maker_screen_size() { return sizeof ansi_screen; }
+
+// The .ans of the screen, as advert-export --frame N -o NAME.ans writes it,
+// dated by the input (CCYYMMDD; empty: the build's date, as the stock text).
+EMSCRIPTEN_KEEPALIVE void maker_ans() {
+  formats::ansi_file::Sauce fields;
+  fields.date = input.empty() ? ADVERT_BUILD_DATE : input;
+  output = formats::ansi_file::ans(ansi_screen, {}, fields);
+}
+
+// The .utf8ans of the screen, as advert-export --frame N -o NAME.utf8ans writes it.
+EMSCRIPTEN_KEEPALIVE void maker_utf8ans() { output = formats::ansi_file::utf8ans(ansi_screen, {}); }
 }

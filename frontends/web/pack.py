@@ -6,7 +6,8 @@ The template's markers are replaced: @MESSAGE@ by the message's text
 (HTML-escaped), @ICON@ by a data: URL of the page's icon (the centred square
 of --picture, an 8-bit RGB PNG, averaged down to --icon-size pixels a side),
 @SCRIPT@ by the page's script followed by the compiler's glue code, @WASM@
-(inside the script) by the WebAssembly module, gzipped and base64-encoded,
+(inside the script) by the WebAssembly module, gzipped (by zopfli, which
+packs it tighter than zlib does) and base64-encoded,
 and @STILL_FRAME@ (inside the script) by --still-frame, the frame of the
 picture.
 Fails when the result is larger than --limit bytes.
@@ -20,7 +21,9 @@ import html
 import pathlib
 import re
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 from PIL import Image
@@ -64,6 +67,18 @@ def icon_png(path, size):
             chunk(b"IDAT", zlib.compress(lines, 9)) + chunk(b"IEND", b""))
 
 
+def gzipped(data, zopfli):
+    """`data` in the gzip format, packed by the zopfli program at `zopfli`
+    (deterministic: no name, no time)."""
+    with tempfile.TemporaryDirectory(prefix="advert-pack-") as folder:
+        path = pathlib.Path(folder, "data")
+        path.write_bytes(data)
+        packed = subprocess.run([zopfli, "--gzip", "-c", str(path)], check=True, stdout=subprocess.PIPE).stdout
+    if gzip.decompress(packed) != data:
+        sys.exit(f"{zopfli} did not pack the data")
+    return packed
+
+
 def without_licence_line(text):
     """The text less the SPDX-License-Identifier comment line of its source:
     the page is the program, as a compiler leaves out its sources' comments."""
@@ -86,7 +101,7 @@ def write_page(page, outputs, limit, tool):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("template", "script", "glue", "wasm", "message", "picture"):
+    for name in ("template", "script", "glue", "wasm", "message", "picture", "zopfli"):
         parser.add_argument("--" + name, required=True, type=pathlib.Path)
     parser.add_argument("--output", required=True, type=pathlib.Path, action="append",
                         help="where to write the page; given again, another copy")
@@ -96,7 +111,7 @@ def main():
     parser.add_argument("--limit", type=int, required=True)
     args = parser.parse_args()
 
-    wasm = gzip.compress(args.wasm.read_bytes(), compresslevel=9, mtime=0)
+    wasm = gzipped(args.wasm.read_bytes(), args.zopfli)
     script = without_licence_line(args.script.read_text(encoding="utf-8"))
     for marker in ("@WASM@", "@STILL_FRAME@"):
         if script.count(marker) != 1:

@@ -4,22 +4,17 @@
 
 @SCRIPT@ in the template becomes the maker's script; in it, @WASM@ becomes
 the maker's WebAssembly module and @PAGE@ the web page it fills in
-(advert.html), each gzipped and base64-encoded, and @STILL_FRAME@ the frame
+(advert.html), each gzipped (by zopfli, as pack.py does) and base64-encoded, and @STILL_FRAME@ the frame
 of board.png (--still-frame). The script goes in without its indentation and
 its lines of comment alone, the template without its licence line. Fails
 when the result is larger than --limit bytes.
 """
 import argparse
 import base64
-import gzip
 import pathlib
 import sys
 
-from pack import without_licence_line, write_page
-
-
-def packed(path):
-    return base64.b64encode(gzip.compress(path.read_bytes(), compresslevel=9, mtime=0)).decode("ascii")
+from pack import gzipped, without_licence_line, write_page
 
 
 def compact(script):
@@ -31,7 +26,7 @@ def compact(script):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("template", "script", "wasm", "page"):
+    for name in ("template", "script", "wasm", "page", "zopfli"):
         parser.add_argument("--" + name, required=True, type=pathlib.Path)
     parser.add_argument("--output", required=True, type=pathlib.Path, action="append",
                         help="where to write the page; given again, another copy")
@@ -44,7 +39,8 @@ def main():
         if script.count(marker) != 1:
             sys.exit(f"pack_maker.py: the maker's script must hold {marker} once")
     script = script.replace("@STILL_FRAME@", str(args.still_frame))
-    script = script.replace("@WASM@", packed(args.wasm)).replace("@PAGE@", packed(args.page))
+    for marker, path in (("@WASM@", args.wasm), ("@PAGE@", args.page)):
+        script = script.replace(marker, base64.b64encode(gzipped(path.read_bytes(), args.zopfli)).decode("ascii"))
     if "</script" in script.lower():
         sys.exit("pack_maker.py: the script would end its own element")
 

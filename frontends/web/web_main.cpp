@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "frontends/formats/ansi_file.h"
 #include "frontends/web/dom_keys.h"
 #include "platform/screen.h"
 #include "softpc/clock.h"
@@ -33,6 +34,7 @@ char message[advert::message_length + 1];
 pc::ScanOutCache cache;
 bool picture_changed = false;
 std::int64_t shown_frame = -1;
+formats::ansi_file::Screen ansi_screen;
 
 void take_picture(const pc::Machine& machine) {
   cache.draw(machine, {picture, screen::width, 1, true});
@@ -96,6 +98,15 @@ EMSCRIPTEN_KEEPALIVE void advert_show_frame(int frame) {
     take_picture(machine);
     shown_frame = n;
   });
+}
+
+// Computes frames 0 to `frame` headless and returns the screen of frame
+// `frame` as ANSI art is made of it: the maker hands it to its own module,
+// which writes the .ans and the .utf8ans.
+EMSCRIPTEN_KEEPALIVE const void* advert_screen(int frame) {
+  pc::run_headless(frame, frame,
+                   [](std::int64_t, const pc::Machine& machine) { formats::ansi_file::take(machine, ansi_screen); });
+  return &ansi_screen;
 }
 
 // Starts the program afresh at time 0 of its clock.

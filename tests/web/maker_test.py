@@ -5,8 +5,8 @@
 usage: maker_test.py CASE --maker maker.html --page advert.html --export advert-export
                      --picture-frame N [--screenshot PICTURE.png]
 
-Cases: downloads (the four files of a typed text equal advert-export's, board.png their frame N; --screenshot keeps a
-picture of the maker), refusals (the reader's words for bad texts, and no download), open (files
+Cases: downloads (the files of a typed text equal advert-export's, board.png and the ANSI art their frame N;
+--screenshot keeps a picture of the maker), ansi (the stock text's ANSI art), refusals (the reader's words for bad texts, and no download), open (files
 through #open: UTF-8 with a byte order mark and CR LF, code page 437 with an end-of-file mark and
 SAUCE), keyboard (every control labelled and reached by Tab), draft (kept over a reload, and the link to it in a fresh profile; advert.html ignores the
 address's fragment), requests (nothing but itself), size. Exits 77 (skipped) when the pages have not
@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from datetime import date, datetime
 
 from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
@@ -33,7 +34,11 @@ LAST_LINE = "\n" * 29
 PREVIEW_RUNNING = """const f = document.getElementById('preview').contentDocument;
                      const c = f && f.getElementById('screen');
                      return c && Number(c.dataset.frame) >= 30"""
-KINDS = {"com": "BOARD.COM", "html": "board.html", "txt": "board.txt", "png": "board.png"}
+KINDS = {"com": "BOARD.COM", "html": "board.html", "txt": "board.txt", "png": "board.png", "ans": "BOARD.ANS",
+         "utf8ans": "board.utf8ans"}
+# Where a .ans's SAUCE record (its last 128 bytes) has its date: after
+# "SAUCE00", the title, the author and the group.
+SAUCE_DATE = slice(-128 + 7 + 35 + 20 + 20, -128 + 7 + 35 + 20 + 20 + 8)
 
 # Box drawing, shades, Greek and a row of the full 80 columns.
 BOARD = "\n".join([
@@ -104,8 +109,34 @@ def download(driver, folder, kind):
     fail(f"no {path.name} was saved ({os.listdir(folder)})")
 
 
-def equal_downloads(args, driver, folder, source, lang, encoding=None):
-    """The four downloads equal what advert-export writes from `source`."""
+def sauce_date(ans):
+    """The date of a .ans's SAUCE record."""
+    check(ans[-128:-121] == b"SAUCE00", "the .ans ends with a SAUCE record")
+    return datetime.strptime(ans[SAUCE_DATE].decode("ascii"), "%Y%m%d").date()
+
+
+def download_ansi(args, driver, folder, options, typed):
+    """BOARD.ANS and board.utf8ans equal what advert-export writes of frame N
+    with `options`. A typed text is dated the day it is downloaded (the file
+    named in `options` is given that day); another, by its file."""
+    reference = pathlib.Path(folder, "reference")
+    before = date.today()
+    ans = download(driver, folder, "ans")
+    if typed:
+        day = sauce_date(ans)
+        check(day in (before, date.today()), f"a typed text's BOARD.ANS is dated the day it is made ({day})")
+        noon = datetime(day.year, day.month, day.day, 12).timestamp()
+        os.utime(options[options.index("--message") + 1], (noon, noon))
+    frame = ["--frame", str(args.picture_frame)]
+    export(args, *options, *frame, "-o", str(reference / "BOARD.ANS"))
+    export(args, *options, *frame, "-o", str(reference / "board.utf8ans"))
+    check(ans == (reference / "BOARD.ANS").read_bytes(), "BOARD.ANS is advert-export's, byte for byte")
+    check(download(driver, folder, "utf8ans") == (reference / "board.utf8ans").read_bytes(),
+          "board.utf8ans is advert-export's, byte for byte")
+
+
+def equal_downloads(args, driver, folder, source, lang, encoding=None, typed=True):
+    """The downloads equal what advert-export writes from `source`."""
     options = ["--message", source] + (["--message-encoding", encoding] if encoding else [])
     reference = pathlib.Path(folder, "reference")
     reference.mkdir(exist_ok=True)
@@ -130,6 +161,7 @@ def equal_downloads(args, driver, folder, source, lang, encoding=None):
     expected_size, expected = png_rgb(str(reference / "board.png"))
     wrong = sum(1 for i in range(0, len(expected), 3) if pixels[i:i + 3] != expected[i:i + 3])
     check(size == expected_size and wrong == 0, f"board.png is frame {args.picture_frame}, pixel for pixel ({wrong} differ)")
+    download_ansi(args, driver, folder, options, typed)
     return text
 
 
@@ -203,6 +235,29 @@ BAD = [
 ]
 
 
+def case_ansi(args):
+    """The stock text's ANSI art, as the maker starts, equals advert-export's
+    without --message: both dated by their builds (the web build's may be
+    another day's), the rest byte for byte."""
+    with tempfile.TemporaryDirectory(prefix="advert-maker-") as folder, browser() as driver:
+        allow_downloads(driver, folder)
+        start(driver, page_url(args.maker))
+        frame = ["--frame", str(args.picture_frame)]
+        export(args, *frame, "-o", os.path.join(folder, "stock.ans"))
+        export(args, *frame, "-o", os.path.join(folder, "stock.utf8ans"))
+        expected = pathlib.Path(folder, "stock.ans").read_bytes()
+        for language in ("fi", "en"):
+            driver.execute_script("const s = document.getElementById('ui'); s.value = arguments[0];"
+                                  "s.dispatchEvent(new Event('change'))", language)
+            ans = download(driver, folder, "ans")
+            day = sauce_date(ans)
+            check(day <= date.today(), f"the stock BOARD.ANS has the build's date ({day})")
+            check(ans[:SAUCE_DATE.start] + expected[SAUCE_DATE] + ans[SAUCE_DATE.stop:] == expected,
+                  f"the stock BOARD.ANS is advert-export's, but for the build's date (in {language})")
+            check(download(driver, folder, "utf8ans") == pathlib.Path(folder, "stock.utf8ans").read_bytes(),
+                  f"the stock board.utf8ans is advert-export's, byte for byte (in {language})")
+
+
 def case_refusals(args):
     with tempfile.TemporaryDirectory(prefix="advert-maker-") as folder, browser() as driver:
         start(driver, page_url(args.maker))
@@ -215,7 +270,7 @@ def case_refusals(args):
             set_text(driver, text)
             seen = state(driver)
             check(seen["problems"] == expected, f"{expected[:60]!r}...: the page says what advert-export says")
-            check(sorted(seen["disabled"]) == ["com", "html", "png", "txt"] and seen["why"],
+            check(sorted(seen["disabled"]) == sorted(KINDS) and seen["why"],
                   f"nothing can be downloaded, and the page says why ({seen['why']!r})")
             check(seen["marked"] is not None, f"the place is marked in the editor ({seen['marked']!r})")
         live = driver.execute_script("const p = document.getElementById('problems');"
@@ -263,6 +318,9 @@ def case_open(args):
         # end-of-file mark and a SAUCE record after it.
         cp437 = os.path.join(folder, "cp437.ans")
         pathlib.Path(cp437).write_bytes(BOARD.encode("cp437") + b"\x1a" + SAUCE)
+        # Changed on a day long past: its BOARD.ANS has that day, not the day it is opened.
+        old = datetime(1994, 5, 1, 12).timestamp()
+        os.utime(cp437, (old, old))
         driver.execute_script("document.getElementById('opened').textContent = ''")
         opener.send_keys(cp437)
         wait_for(driver, "return document.getElementById('opened').textContent !== ''", "the file to open")
@@ -270,7 +328,8 @@ def case_open(args):
         check("437" in said and "1Ah" in said, f"the page says it read code page 437 ({said!r})")
         value = driver.execute_script("return document.getElementById('text').value")
         check(value.rstrip("\n") == BOARD.rstrip("\n"), "its text shows as Unicode, without the SAUCE record")
-        equal_downloads(args, driver, folder, cp437, "", encoding="cp437")
+        equal_downloads(args, driver, folder, cp437, "", encoding="cp437", typed=False)
+        check(sauce_date(download(driver, folder, "ans")) == date(1994, 5, 1), "BOARD.ANS has the file's date")
 
         # A code page 437 file that the reader refuses: its text shows all the same, with the problem.
         refused = os.path.join(folder, "refused.ans")
@@ -358,6 +417,7 @@ def case_size(args):
 
 CASES = {
     "downloads": case_downloads,
+    "ansi": case_ansi,
     "refusals": case_refusals,
     "open": case_open,
     "draft": case_draft,
