@@ -34,7 +34,8 @@ ansi_art::Rows rows_of(const Screen& screen, const std::optional<int>& count) {
 }
 
 std::string ans(const Screen& screen, ansi_art::Rows rows, const Sauce& fields) {
-  const ansi_art::Picture picture = ansi_art::picture_of(screen.values, screen.characters, ansi_art::vga_upper_half_rows);
+  const ansi_art::Picture picture =
+      ansi_art::picture_of(screen.values, screen.characters, ansi_art::vga_upper_half_rows);
   const ansi_art::Ansi art = ansi_art::ans(picture, rows, screen.colours);
   sauce::Ansi record;
   record.title = fields.title.value_or(first_text_row(screen, picture));
