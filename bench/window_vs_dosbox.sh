@@ -6,7 +6,10 @@
 # counted as the processor time of the program (with its children) and of
 # the X server over the same SECONDS, from /proc; the totals of the rounds
 # and their ratio are printed. Goal: advert's total at most 0.6% of one core
-# and at least ten times below DOSBox's.
+# and at least ten times below DOSBox's. Each round also runs window-floor
+# (bench/window_floor.cpp), a window that only wakes at every retrace and
+# sends one 8x8 square the way advert sends its parts: the least that such a
+# window costs in this X server, to measure advert's against.
 # usage: bench/window_vs_dosbox.sh [build dir] [seconds] [rounds]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,10 +25,12 @@ for tool in dosbox Xvfb xdotool script; do
     exit 1
   }
 done
-[[ -f $build/ADVERT.COM ]] || {
-  echo "no $build/ADVERT.COM: build the release preset first" >&2
-  exit 1
-}
+for file in ADVERT.COM bench/window-floor; do
+  [[ -f $build/$file ]] || {
+    echo "no $build/$file: build the release preset first" >&2
+    exit 1
+  }
+done
 
 start_xvfb 1280x1024x24
 xvfb=${pids[-1]}
@@ -71,7 +76,7 @@ end_with_key() {
 
 percent() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f%%", 100 * t / hz / s }'; }
 
-advert_program=0 advert_x=0 dosbox_program=0 dosbox_x=0
+advert_program=0 advert_x=0 dosbox_program=0 dosbox_x=0 floor_program=0 floor_x=0
 for ((round = 1; round <= rounds; round++)); do
   # From a terminal, as a person runs it: the text is on the screen.
   script -qefc "$(printf '%q' "$build/advert")" /dev/null </dev/null >/dev/null 2>&1 &
@@ -89,6 +94,14 @@ for ((round = 1; round <= rounds; round++)); do
   end_with_key "$dosbox" "$window"
   dosbox_program=$((dosbox_program + program)) dosbox_x=$((dosbox_x + x))
   echo "round $round: DOSBox $(percent "$program" "$seconds") of one core, X server $(percent "$x" "$seconds")"
+
+  "$build/bench/window-floor" </dev/null >/dev/null 2>&1 &
+  floor=$!
+  window=$(timeout 30 xdotool search --sync --name '^window-floor$' | head -n1)
+  read -r program x < <(measure "$floor")
+  end_with_key "$floor" "$window"
+  floor_program=$((floor_program + program)) floor_x=$((floor_x + x))
+  echo "round $round: window-floor $(percent "$program" "$seconds") of one core, X server $(percent "$x" "$seconds")"
 done
 
 total_seconds=$((rounds * seconds))
@@ -97,5 +110,7 @@ echo "advert, $rounds x $seconds s: $(percent "$advert_program" "$total_seconds"
   "$(percent "$advert_x" "$total_seconds") = $(percent "$advert_total" "$total_seconds") of one core"
 echo "DOSBox, $rounds x $seconds s: $(percent "$dosbox_program" "$total_seconds") + X server" \
   "$(percent "$dosbox_x" "$total_seconds") = $(percent "$dosbox_total" "$total_seconds") of one core"
+echo "window-floor, $rounds x $seconds s: $(percent "$floor_program" "$total_seconds") + X server" \
+  "$(percent "$floor_x" "$total_seconds") = $(percent "$((floor_program + floor_x))" "$total_seconds") of one core"
 awk -v a="$advert_total" -v d="$dosbox_total" \
   'BEGIN { if (a > 0) printf "DOSBox / advert: %.1f times\n", d / a; else print "DOSBox / advert: advert took no ticks" }'

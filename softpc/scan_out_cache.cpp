@@ -41,6 +41,16 @@ void stream_double_row(const std::uint32_t (&colours)[8], std::uint32_t* row) {
     _mm_stream_si128(line + pair, _mm_set_epi32(b, b, a, a));
   }
 }
+
+// At scale 4 a plane byte is two whole cache lines a row, four rows.
+void stream_quadruple_rows(const std::uint32_t (&colours)[8], std::uint32_t* row, std::ptrdiff_t pitch) {
+  __m128i squares[8];
+  for (int pixel = 0; pixel < 8; ++pixel) squares[pixel] = _mm_set1_epi32(static_cast<int>(colours[pixel]));
+  for (int copy = 0; copy < 4; ++copy) {
+    auto* line = reinterpret_cast<__m128i*>(row + copy * pitch);
+    for (int pixel = 0; pixel < 8; ++pixel) _mm_stream_si128(line + pixel, squares[pixel]);
+  }
+}
 #endif
 
 // How changed bytes are gathered into parts, in plane bytes (8 pixels) across
@@ -61,6 +71,25 @@ constexpr int span_gap = 2;
 constexpr std::size_t most_parts = 256;
 static_assert(screen::height % band_rows == 0);
 
+// One bit a plane byte of a row, bit i for column i: the columns that changed.
+using Columns = unsigned __int128;
+static_assert(screen::plane_row_bytes <= 128);
+
+constexpr Columns every_column = (Columns{1} << screen::plane_row_bytes) - 1;
+
+// Calls `f` with each set column, from the left.
+template <typename F>
+void for_each_column(Columns columns, F f) {
+  for (auto low = static_cast<std::uint64_t>(columns); low; low &= low - 1) f(std::countr_zero(low));
+  for (auto high = static_cast<std::uint64_t>(columns >> 64); high; high &= high - 1) f(64 + std::countr_zero(high));
+}
+
+int lowest_set(Columns bits) {
+  auto low = static_cast<std::uint64_t>(bits);
+  return low ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<std::uint64_t>(bits >> 64));
+}
+
+#if !defined(__SSE2__)
 // Bit i set where byte i of `word` is not zero.
 unsigned nonzero_bytes(std::uint64_t word) {
   word |= word >> 4;
@@ -69,59 +98,99 @@ unsigned nonzero_bytes(std::uint64_t word) {
   word &= 0x0101010101010101;
   return static_cast<unsigned>(word * 0x0102040810204080 >> 56);
 }
+#endif
 
-// One bit a plane byte of a row: the columns that changed.
-struct Columns {
-  static constexpr int words = (screen::plane_row_bytes + 63) / 64;
-  std::uint64_t bits[words] = {};
-  void set(int first, unsigned eight) { bits[first / 64] |= std::uint64_t{eight} << first % 64; }
-  bool any() const {
-    for (std::uint64_t word : bits)
-      if (word) return true;
-    return false;
-  }
-  // The first set column from `from` on, or -1.
-  int next_set(int from) const {
-    for (int w = from / 64; w < words; ++w) {
-      std::uint64_t word = bits[w] & (~std::uint64_t{0} << (from > w * 64 ? from % 64 : 0));
-      if (word) return w * 64 + std::countr_zero(word);
-    }
-    return -1;
-  }
-  // The first clear column from `from` on.
-  int next_clear(int from) const {
-    for (int w = from / 64; w < words; ++w) {
-      std::uint64_t word = ~bits[w] & (~std::uint64_t{0} << (from > w * 64 ? from % 64 : 0));
-      if (word) return std::min<int>(w * 64 + std::countr_zero(word), screen::plane_row_bytes);
-    }
-    return screen::plane_row_bytes;
-  }
-};
-static_assert(screen::plane_row_bytes % 8 == 0);
-
-}  // namespace
-
-void ScanOutCache::convert(const Machine& machine, int offset, const ScanOutTarget& target) const {
-  const auto& planes = machine.memory.planes;
-  std::uint32_t values = pixel_values(planes[0][offset], planes[1][offset], planes[2][offset], planes[3][offset]);
-  int y = offset / screen::plane_row_bytes;
-  int x = offset % screen::plane_row_bytes * screen::pixels_per_byte;
-  const int scale = target.scale;
-  std::uint32_t* row = target.origin + static_cast<std::ptrdiff_t>(y) * scale * target.pitch + x * scale;
+// The columns of a row whose marks are set, the marks cleared.
+Columns take_row_marks(std::uint8_t* marks) {
 #if defined(__SSE2__)
-  if (scale == 2 && streams_lines(row, target.pitch)) {
-    std::uint32_t colours[screen::pixels_per_byte];
-    for (int pixel = 0; pixel < screen::pixels_per_byte; ++pixel)
-      colours[pixel] = colours_[values >> (4 * pixel) & 0xF];
-    stream_double_row(colours, row);
-    stream_double_row(colours, row + target.pitch);
+  static_assert(screen::plane_row_bytes == 5 * 16);
+  auto* lanes = reinterpret_cast<__m128i*>(marks);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lane[5];
+  for (int i = 0; i < 5; ++i) lane[i] = _mm_loadu_si128(lanes + i);
+  __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(lane[0], lane[1]), _mm_or_si128(lane[2], lane[3])), lane[4]);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return 0;
+  Columns columns = 0;
+  for (int i = 0; i < 5; ++i) {
+    auto unmarked = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lane[i], zero)));
+    columns |= Columns{~unmarked & 0xFFFFu} << (16 * i);
+    _mm_storeu_si128(lanes + i, zero);
+  }
+  return columns;
+#else
+  Columns columns = 0;
+  for (int start = 0; start < screen::plane_row_bytes; start += word_bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, marks + start, word_bytes);
+    if (!word) continue;
+    std::memset(marks + start, 0, word_bytes);
+    columns |= Columns{nonzero_bytes(word)} << start;
+  }
+  return columns;
+#endif
+}
+
+// The columns with the gaps of at most span_gap clear columns between set
+// ones filled.
+Columns fill_gaps(Columns bits) {
+  static_assert(span_gap == 2);
+  return bits | (bits << 1 & bits >> 1) | (bits << 1 & bits >> 2) | (bits << 2 & bits >> 1);
+}
+
+// The pixels of the plane bytes `columns` of plane row `row`, eight a byte,
+// drawn at the target's scale.
+void convert_row(const Machine& machine, const ColourTable& colours, int row, Columns columns,
+                 const ScanOutTarget& target) {
+  const int start = row * screen::plane_row_bytes;
+  const auto& planes = machine.memory.planes;
+  const std::uint8_t *plane0 = planes[0] + start, *plane1 = planes[1] + start, *plane2 = planes[2] + start,
+                     *plane3 = planes[3] + start;
+  const int scale = target.scale;
+  std::uint32_t* const line = target.origin + static_cast<std::ptrdiff_t>(row) * scale * target.pitch;
+  auto values_at = [&](int column) {
+    return pixel_values(plane0[column], plane1[column], plane2[column], plane3[column]);
+  };
+  if (scale == 1) {
+    for_each_column(columns, [&](int column) {
+      std::uint32_t values = values_at(column);
+      std::uint32_t* out = line + column * screen::pixels_per_byte;
+      for (int pixel = 0; pixel < screen::pixels_per_byte; ++pixel) out[pixel] = colours[values >> (4 * pixel) & 0xF];
+    });
+    return;
+  }
+#if defined(__SSE2__)
+  if (scale == 2 && streams_lines(line, target.pitch)) {
+    for_each_column(columns, [&](int column) {
+      std::uint32_t values = values_at(column);
+      std::uint32_t pixels[screen::pixels_per_byte];
+      for (int pixel = 0; pixel < screen::pixels_per_byte; ++pixel)
+        pixels[pixel] = colours[values >> (4 * pixel) & 0xF];
+      std::uint32_t* out = line + column * screen::pixels_per_byte * 2;
+      stream_double_row(pixels, out);
+      stream_double_row(pixels, out + target.pitch);
+    });
+    return;
+  }
+  if (scale == 4 && streams_lines(line, target.pitch)) {
+    for_each_column(columns, [&](int column) {
+      std::uint32_t values = values_at(column);
+      std::uint32_t pixels[screen::pixels_per_byte];
+      for (int pixel = 0; pixel < screen::pixels_per_byte; ++pixel)
+        pixels[pixel] = colours[values >> (4 * pixel) & 0xF];
+      stream_quadruple_rows(pixels, line + column * screen::pixels_per_byte * 4, target.pitch);
+    });
     return;
   }
 #endif
-  draw_squares(
-      screen::pixels_per_byte, scale, [&](int pixel) { return colours_[values >> (4 * pixel) & 0xF]; }, row,
-      target.pitch);
+  for_each_column(columns, [&](int column) {
+    std::uint32_t values = values_at(column);
+    draw_squares(
+        screen::pixels_per_byte, scale, [&](int pixel) { return colours[values >> (4 * pixel) & 0xF]; },
+        line + column * screen::pixels_per_byte * scale, target.pitch);
+  });
 }
+
+}  // namespace
 
 // A span of changed columns over rows `top` to `bottom` joins the open part
 // above it that it touches, unless that would send more unchanged bytes than
@@ -170,6 +239,11 @@ void ScanOutCache::join_boxes() {
       for (std::size_t j = i + 1; j < closed_.size(); ++j) {
         const Box& a = closed_[i];
         const Box& b = closed_[j];
+        // Parts further apart than a part's cost, across or down, cost
+        // more joined: what lies between is at least that many bytes.
+        if (b.top - a.bottom > part_cost_ || a.top - b.bottom > part_cost_ || b.left - a.right > part_cost_ ||
+            a.left - b.right > part_cost_)
+          continue;
         Box both{std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
                  std::max(a.bottom, b.bottom), a.marked + b.marked};
         if (both.area() > a.area() + b.area() + part_cost_) continue;
@@ -194,42 +268,32 @@ const std::vector<PictureArea>& ScanOutCache::draw(const Machine& machine, const
   std::uint8_t* marks = machine.memory.changes;
   changed_.clear();
   if (redo_all) {
-    for (int offset = 0; offset < screen::plane_bytes; ++offset) convert(machine, offset, target);
+    for (int row = 0; row < screen::height; ++row) convert_row(machine, colours_, row, every_column, target);
     std::memset(marks, 0, screen::plane_bytes);
     changed_.push_back({0, 0, screen::width, screen::height});
   } else {
     open_.clear();
     closed_.clear();
-    // The marks word by word: the changed bytes are redone and their columns join the band's.
+    // The marks a row at a time: the changed bytes are redone and their columns join the band's.
     for (int band = 0; band < screen::height; band += band_rows) {
-      Columns columns;
+      Columns columns = 0;
       int top = -1, bottom = -1;
       for (int row = band; row < band + band_rows; ++row) {
         const int row_start = row * screen::plane_row_bytes;
-        for (int start = 0; start < screen::plane_row_bytes; start += word_bytes) {
-          std::uint64_t word;
-          std::memcpy(&word, marks + row_start + start, word_bytes);
-          if (!word) continue;
-          std::memset(marks + row_start + start, 0, word_bytes);
-          unsigned changed = nonzero_bytes(word);
-          columns.set(start, changed);
-          if (top < 0) top = row;
-          bottom = row + 1;
-          for (; changed; changed &= changed - 1)
-            convert(machine, row_start + start + std::countr_zero(changed), target);
-        }
+        Columns changed = take_row_marks(marks + row_start);
+        if (!changed) continue;
+        columns |= changed;
+        if (top < 0) top = row;
+        bottom = row + 1;
+        convert_row(machine, colours_, row, changed, target);
       }
       if (top < 0) continue;
       // Spans of changed columns, those a short gap apart taken as one.
-      for (int left = columns.next_set(0); left >= 0;) {
-        int right = columns.next_clear(left);
-        int next = right < screen::plane_row_bytes ? columns.next_set(right) : -1;
-        while (next >= 0 && next <= right + span_gap) {
-          right = columns.next_clear(next);
-          next = right < screen::plane_row_bytes ? columns.next_set(right) : -1;
-        }
+      for (Columns spans = fill_gaps(columns); spans;) {
+        int left = lowest_set(spans);
+        int right = left + lowest_set(~(spans >> left));
         add_span(top, bottom, left, right);
-        left = next;
+        spans &= ~Columns{0} << right;
       }
       close_boxes_before(band + band_rows);
     }

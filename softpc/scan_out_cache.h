@@ -51,7 +51,6 @@ class ScanOutCache {
     int marked;                    // how many of its bytes changed
     int area() const { return (right - left) * (bottom - top); }
   };
-  void convert(const Machine& machine, int offset, const ScanOutTarget& target) const;
   void add_span(int top, int bottom, int left, int right);
   void close_boxes_before(int row);
   void join_boxes();

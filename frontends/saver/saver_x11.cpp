@@ -85,6 +85,10 @@ struct TargetWindow::Impl {
   int depth = 0;
   GC gc = nullptr;
   bool shared_memory = false;
+  int completion_event = 0;  // the type of MIT-SHM's ShmCompletion events
+  // The last frame's parts may still be read from the image: the X server
+  // has not yet reported its last shared-memory put done.
+  bool put_pending = false;
   bool viewable = true;
 
   int width = 0, height = 0;
@@ -111,7 +115,7 @@ struct TargetWindow::Impl {
     if (!image) return;
     if (shared_memory) {
       XShmDetach(display, &segment);
-      XSync(display, False);
+      settle_puts();
       XDestroyImage(image);
       shmdt(segment.shmaddr);
     } else {
@@ -200,6 +204,7 @@ struct TargetWindow::Impl {
     const bool whole = !bars_drawn;
     if (!bars_drawn) draw_bars();
     const placement::PictureRect& rect = placement.rect;
+    wait_for_puts();
     auto* pixels = reinterpret_cast<std::uint32_t*>(image->data);
     const int pitch = image->bytes_per_line / 4;
     changed.clear();
@@ -213,10 +218,12 @@ struct TargetWindow::Impl {
     }
     if (whole) changed.assign(1, {0, 0, rect.width, rect.height});
     if (changed.empty()) return;
-    for (const pc::PictureArea& part : changed) {
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      const pc::PictureArea& part = changed[i];
       if (shared_memory)
+        // The last put reports when it is done, and so all before it.
         XShmPutImage(display, window, gc, image, part.x, part.y, rect.x + part.x, rect.y + part.y, part.width,
-                     part.height, False);
+                     part.height, i + 1 == changed.size());
       else
         XPutImage(display, pixmap, gc, image, part.x, part.y, part.x, part.y, part.width, part.height);
     }
@@ -224,12 +231,27 @@ struct TargetWindow::Impl {
       for (const pc::PictureArea& part : changed)
         XCopyArea(display, pixmap, window, gc, part.x, part.y, part.width, part.height, rect.x + part.x,
                   rect.y + part.y);
-    // Done with the image before the next frame changes it; and a window
-    // destroyed meanwhile shows here.
-    if (check(display)) gone_by_error = true;
+    put_pending = shared_memory;
+    // Sent now, without waiting for an answer: the report of the puts done
+    // comes among the events, long before the next frame.
+    XFlush(display);
   }
 
-  bool gone_by_error = false;
+  // The image is written only once the X server has read what it was last
+  // asked to: where the report has not come yet, wait for the X server.
+  void wait_for_puts() {
+    if (put_pending) settle_puts();
+  }
+
+  // Waits for the X server to have carried out every request so far; the
+  // reports of puts done that came meanwhile are for puts that are over.
+  void settle_puts() {
+    XSync(display, False);
+    XEvent event;
+    while (XCheckTypedEvent(display, completion_event, &event)) {
+    }
+    put_pending = false;
+  }
 
   [[noreturn]] void gone() const { throw process::Error("the window " + name + " went away"); }
 };
@@ -280,6 +302,7 @@ void TargetWindow::open(const Target& target) {
   // Asked first: Xlib writes a warning of its own when the extension is missing.
   x.shared_memory = XQueryExtension(x.display, "MIT-SHM", &opcode, &event_base, &error_base) &&
                     XShmQueryVersion(x.display, &major, &minor, &pixmaps);
+  x.completion_event = event_base + ShmCompletion;
 }
 
 // Each request may wait on the X server, which another client can hold
@@ -293,10 +316,13 @@ void TargetWindow::present(const pc::Machine& machine) {
 void TargetWindow::pump_events() {
   process::EndAtOnce waiting;
   Impl& x = *impl_;
-  if (x.gone_by_error) x.gone();
   while (XPending(x.display)) {
     XEvent event;
     XNextEvent(x.display, &event);
+    if (x.shared_memory && event.type == x.completion_event) {
+      x.put_pending = false;
+      continue;
+    }
     switch (event.type) {
       case ConfigureNotify:
         if (event.xconfigure.window != x.window) break;
@@ -323,6 +349,9 @@ void TargetWindow::pump_events() {
         break;
     }
   }
+  // A request of a frame failed, as when the window is destroyed meanwhile:
+  // Xlib reports it among the events.
+  if (x_fault.happened) x.gone();
 }
 
 }  // namespace saver
