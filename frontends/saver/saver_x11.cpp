@@ -316,7 +316,8 @@ void TargetWindow::present(const pc::Machine& machine) {
 void TargetWindow::pump_events() {
   process::EndAtOnce waiting;
   Impl& x = *impl_;
-  while (XPending(x.display)) {
+  // What has come, read once: what comes meanwhile waits for the next frame.
+  for (int queued = XEventsQueued(x.display, QueuedAfterReading); queued > 0; --queued) {
     XEvent event;
     XNextEvent(x.display, &event);
     if (x.shared_memory && event.type == x.completion_event) {
