@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/command_run.h"
+#include "tests/support/option_readings.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -108,38 +109,9 @@ TEST(AdvertHelp, NamesTheFullScreenKeys) {
 
 TEST(AdvertHelp, ExitsOneWhenItCannotBeWritten) { EXPECT_EQ(run(ADVERT_PATH, {"--help"}, "/dev/full").status, 1); }
 
-// Both programs read their arguments in order, and the first --help or
-// --version ends the reading, as GNU programs do: what stands before it must
-// be right, what follows it is not read (a file it names is not opened).
-enum class Ends { help, version, usage_error };
-
-struct Reading {
-  std::vector<std::string> args;
-  Ends ends;
-};
-void PrintTo(const Reading& r, std::ostream* os) {
-  for (const std::string& arg : r.args) *os << "'" << arg << "' ";
-}
-
-const Reading readings[] = {
-    {{"--help"}, Ends::help},
-    {{"--version"}, Ends::version},
-    {{"--help", "--version"}, Ends::help},
-    {{"--version", "--help"}, Ends::version},
-    {{"-h", "x"}, Ends::help},
-    {{"--version", "x"}, Ends::version},
-    {{"--help", "--no-such-option"}, Ends::help},
-    {{"--help", "--message"}, Ends::help},
-    {{"--help", "--", "x"}, Ends::help},
-    {{"--message", "no-such-file.txt", "--help"}, Ends::help},
-    {{"--message", "no-such-file.txt", "--version"}, Ends::version},
-    {{"--no-such-option", "--help"}, Ends::usage_error},
-    {{"x", "--help"}, Ends::usage_error},
-    {{"--message=", "--help"}, Ends::usage_error},
-    {{"--message", "a.txt", "--message", "b.txt", "--version"}, Ends::usage_error},
-    {{"--help=1"}, Ends::usage_error},
-    {{"--", "--help"}, Ends::usage_error},
-};
+// Both programs read their arguments up to the first --help or --version.
+using option_readings::Ends;
+using option_readings::Reading;
 
 class Reads : public ::testing::TestWithParam<std::tuple<Program, Reading>> {};
 
@@ -166,7 +138,7 @@ TEST_P(Reads, UpToTheFirstHelpOrVersion) {
 INSTANTIATE_TEST_SUITE_P(Programs, Reads,
                          ::testing::Combine(::testing::Values(Program{"advert", ADVERT_PATH},
                                                               Program{"advert-export", ADVERT_EXPORT_PATH}),
-                                            ::testing::ValuesIn(readings)));
+                                            ::testing::ValuesIn(option_readings::readings)));
 
 class AdvertUsageErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
 

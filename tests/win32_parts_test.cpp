@@ -16,6 +16,7 @@
 #include "frontends/win32/pointer_moves.h"
 #include "frontends/win32/scan_codes.h"
 #include "softpc/keys.h"
+#include "tests/support/option_readings.h"
 
 namespace {
 
@@ -215,11 +216,36 @@ TEST(Win32CommandLine, TakesTheWindowsOptions) {
                                              {"--window-id", "1"},
                                              {"--message"},
                                              {"--message", ""},
-                                             {"--help", "--fullscreen"},
                                              {"file"},
                                              {"--message-encoding", "cp437"},
                                              {"--message", "b.txt", "--message-encoding", "latin1"}})
     EXPECT_THROW(advert_line(wrong), cli::UsageError) << wrong.front();
+}
+
+// As the Linux programs: up to the first --help or --version, and no further.
+TEST(Win32CommandLine, ReadsUpToTheFirstHelpOrVersion) {
+  using option_readings::Ends;
+  for (const option_readings::Reading& reading : option_readings::readings) {
+    std::optional<Ends> ends;
+    try {
+      const win32::CommandLine line = advert_line(reading.args);
+      if (line.action == win32::CommandLine::Action::help) ends = Ends::help;
+      if (line.action == win32::CommandLine::Action::version) ends = Ends::version;
+    } catch (const cli::UsageError&) {
+      ends = Ends::usage_error;
+    }
+    EXPECT_EQ(ends, reading.ends) << ::testing::PrintToString(reading);
+  }
+}
+
+// The rule of both programs, in their words.
+TEST(Win32CommandLine, RefusesAnEncodingWithoutAFile) {
+  try {
+    advert_line({"--message-encoding", "cp437", "--fullscreen"});
+    ADD_FAILURE() << "taken";
+  } catch (const cli::UsageError& error) {
+    EXPECT_STREQ(error.what(), "--message-encoding needs --message FILE");
+  }
 }
 
 std::optional<win32::SaverCommand> saver_command(std::vector<std::string> words) {

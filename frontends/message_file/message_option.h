@@ -49,14 +49,21 @@ inline constexpr cli::Row<Target> encoding_row = {
       if (!encoding) throw cli::UsageError(std::string("--message-encoding takes utf-8 or cp437, not '") + value + "'");
     }};
 
+// Throws cli::UsageError where the command line `given` names an encoding
+// without a file to read in it.
+template <typename Target>
+void check_given(const Target& given) {
+  if (given.message_encoding && !given.message) throw cli::UsageError("--message-encoding needs --message FILE");
+}
+
 // The text file that the command line `given` names, read as it says:
 // nothing but the program's own text without --message. Prints a refusal on
 // standard error and returns false when the file is refused; throws
-// cli::UsageError for an encoding without a file.
+// cli::UsageError for an encoding without a file (check_given).
 template <typename Target>
 bool load_given(const Target& given, Message& message) {
+  check_given(given);
   if (!given.message) {
-    if (given.message_encoding) throw cli::UsageError("--message-encoding needs --message FILE");
     message = stock();
     return true;
   }

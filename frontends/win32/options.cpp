@@ -36,9 +36,7 @@ std::optional<unsigned long long> parse_handle(const char* text) {
 CommandLine parse_command_line(int argc, char* const* argv) {
   CommandLine line;
   cli::parse(argc, argv, options, cli::Spelling::single_dash, line);
-  if (line.action != CommandLine::Action::run && argc > 2)
-    throw cli::UsageError("--help and --version take no other argument");
-  if (line.message_encoding && !line.message) throw cli::UsageError("--message-encoding needs --message FILE");
+  if (line.action == CommandLine::Action::run) message_file::check_given(line);
   return line;
 }
 
