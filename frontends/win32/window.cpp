@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "frontends/win32/held_keys.h"
 #include "frontends/win32/picture.h"
 #include "frontends/win32/scan_codes.h"
@@ -17,9 +19,28 @@ namespace {
 constexpr wchar_t class_name[] = L"fi.punainenkaista.advert";
 constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
 constexpr DWORD full_screen_style = WS_POPUP;
+// Posted to a full-screen window that no longer covers its monitor.
+constexpr UINT refit_message = WM_APP;
+// How many times a switch to full screen puts the window back over its
+// monitor: a window manager that keeps it from covering the screen is not
+// fought for ever.
+constexpr int most_refits = 3;
 
 bool held(int key) { return GetKeyState(key) < 0; }
 bool toggled(int key) { return GetKeyState(key) & 1; }
+
+// The whole of the monitor that the window is on, or none.
+std::optional<RECT> monitor_area(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return std::nullopt;
+  return monitor.rcMonitor;
+}
+
+bool covers(HWND window, const RECT& area) {
+  RECT rect;
+  return GetWindowRect(window, &rect) && EqualRect(&rect, &area);
+}
 
 HICON make_icon(const IconPicture& picture) {
   BITMAPV5HEADER header{};
@@ -61,6 +82,7 @@ struct Window::Impl {
   pc::Keyboard* keyboard = nullptr;
   bool close_asked = false;
   bool full_screen = false;
+  int refits_left = 0;
   WINDOWPLACEMENT placement{};
 
   ~Impl() {
@@ -88,6 +110,21 @@ struct Window::Impl {
           AdjustWindowRectEx(&rect, windowed_style, FALSE, 0);
           auto* limits = reinterpret_cast<MINMAXINFO*>(l);
           limits->ptMinTrackSize = {rect.right - rect.left, rect.bottom - rect.top};
+        }
+        return 0;
+      // A full-screen window stays over its monitor. Wine's X11 driver (Wine
+      // 10) may size it back as it was: it can take the window manager's
+      // late answer to the frame's removal, with the old size, for the answer
+      // to the move that follows it.
+      case WM_WINDOWPOSCHANGED:
+        if (refit_wanted()) PostMessageW(hwnd, refit_message, 0, 0);
+        break;
+      case refit_message:
+        if (refit_wanted()) {
+          --refits_left;
+          if (const std::optional<RECT> area = monitor_area(hwnd))
+            SetWindowPos(hwnd, nullptr, area->left, area->top, area->right - area->left, area->bottom - area->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         }
         return 0;
       case WM_SETCURSOR:
@@ -186,20 +223,23 @@ struct Window::Impl {
     picture.draw(dc, client.right - client.left, client.bottom - client.top);
   }
 
+  bool refit_wanted() const {
+    if (!full_screen || refits_left == 0 || IsIconic(window)) return false;
+    const std::optional<RECT> area = monitor_area(window);
+    return area && !covers(window, *area);
+  }
+
   // A borderless window over the whole monitor that the window is on, and
   // back to where it was.
   void toggle_full_screen() {
     if (!full_screen) {
-      MONITORINFO monitor{};
-      monitor.cbSize = sizeof monitor;
       placement.length = sizeof placement;
-      if (!GetWindowPlacement(window, &placement) ||
-          !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
+      const std::optional<RECT> area = monitor_area(window);
+      if (!area || !GetWindowPlacement(window, &placement)) return;
       full_screen = true;
+      refits_left = most_refits;
       SetWindowLongPtrW(window, GWL_STYLE, full_screen_style | WS_VISIBLE);
-      const RECT& area = monitor.rcMonitor;
-      SetWindowPos(window, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+      SetWindowPos(window, HWND_TOP, area->left, area->top, area->right - area->left, area->bottom - area->top,
                    SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
     } else {
       full_screen = false;

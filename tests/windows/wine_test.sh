@@ -372,14 +372,6 @@ case $case_name in
     # F11 makes the window a borderless one over the whole screen, the
     # picture at scale 2 in it and the pointer hidden; F11 again gives the
     # window back; Alt+Enter does the same; neither reaches the program.
-    wine_major=$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')
-    if ((${wine_major:-0} >= 10)); then
-      # Seen with Wine 10 (Debian 13) and openbox: the shown window keeps its
-      # size when it turns into a borderless one, though --fullscreen, which
-      # does so before it is shown, fills the screen. Not yet looked into.
-      echo "skipped: Wine $wine_major keeps a shown window's size as it goes full screen"
-      exit 77
-    fi
     start_x
     start_redirected
     find_window advert
