@@ -170,7 +170,9 @@ TEST(Win32PointerMoves, EndTheScreenSaverBeyondAFewPixels) {
     bool ended = false;
     for (std::size_t i = 0; i < c.seen.size(); ++i) {
       ended = moves.ends(c.seen[i].first, c.seen[i].second);
-      if (i + 1 < c.seen.size()) ASSERT_FALSE(ended) << c.what << ": at position " << i;
+      if (i + 1 < c.seen.size()) {
+        ASSERT_FALSE(ended) << c.what << ": at position " << i;
+      }
     }
     EXPECT_EQ(ended, c.ends) << c.what;
   }
