@@ -399,9 +399,8 @@ std::string usage_text() {
   }
   text += "\noptions:\n" + cli::describe(cli::options_of(options)) +
           "\n"
-          "An option's value may also follow it after '=': --frame=300, --scale=2.\n"
-          "A --message file that breaks the layout is refused as FILE:LINE:COLUMN: and\n"
-          "why, one that cannot be read as FILE: and why; nothing is written then.\n"
+          "An option's value may also follow it after '=': --frame=300, --scale=2.\n" +
+          message_file::refusals_help + "; nothing is written then.\n" +
           "From frame {loop_first} on the picture repeats every {loop_period} frames, so any frame,\n"
           "however late, is written at once.\n";
   const std::pair<std::string, std::string> facts[] = {

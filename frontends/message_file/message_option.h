@@ -13,6 +13,11 @@
 
 namespace message_file {
 
+// How --help describes a refused file; each program says what follows.
+inline constexpr const char* refusals_help =
+    "A --message file that breaks the layout is refused as FILE:LINE:COLUMN: and\n"
+    "why, one that cannot be read as FILE: and why";
+
 // The row for a program whose command line `Target` keeps the file's name
 // in `message` ("-" is standard input).
 template <typename Target>

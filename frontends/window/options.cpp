@@ -3,6 +3,7 @@
 
 #include "frontends/cli/command_line.h"
 #include "frontends/message_file/message_option.h"
+#include "frontends/process/about.h"
 
 namespace windowed {
 
@@ -38,18 +39,12 @@ CommandLine parse_command_line(int argc, char* const* argv) {
 }
 
 std::string help_text() {
-  return std::string(usage_line) +
-         "\n"
-         "Shows the advertisement of a dial-up bulletin board in a 640x480 window, as\n"
-         "it ran under DOS on a PC with VGA: a Finnish text over three red bands that\n"
-         "ripple in step with the display. Any key ends it. F11 or Alt+Enter switches\n"
-         "to full screen and back.\n"
+  return std::string(usage_line) + "\n" + process::window_about +
          "\n"
          "With standard output a regular file or a pipe, the text goes there instead\n"
          "(in code page 437) and the screen shows the bands alone.\n"
-         "\n"
-         "A --message file that breaks the layout is refused as FILE:LINE:COLUMN: and\n"
-         "why, one that cannot be read as FILE: and why, with exit status 1.\n"
+         "\n" +
+         message_file::refusals_help + ", with exit status 1.\n" +
          "\n"
          "As a screen saver it draws into a window that another program owns instead\n"
          "(the one XSCREENSAVER_WINDOW names, when a daemon sets it) until a signal\n"
