@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "frontends/win32/owned_window.h"
 #include "frontends/win32/picture.h"
 #include "frontends/win32/pointer_moves.h"
 #include "frontends/win32/saver_resources.h"
@@ -25,15 +26,6 @@ struct SaverWindow::Impl {
 
   ~Impl() {
     if (window && IsWindow(window)) DestroyWindow(window);
-  }
-
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE)
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-    auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self) return self->handle(window, message, w, l);
-    return DefWindowProcW(window, message, w, l);
   }
 
   LRESULT handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -104,7 +96,7 @@ struct SaverWindow::Impl {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
+    window_class.lpfnWndProc = owned_window_procedure<Impl>;
     window_class.hInstance = instance;
     window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(saver_icon));
     window_class.lpszClassName = class_name;

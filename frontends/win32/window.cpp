@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "frontends/win32/held_keys.h"
+#include "frontends/win32/owned_window.h"
 #include "frontends/win32/picture.h"
 #include "frontends/win32/scan_codes.h"
 #include "frontends/win32/wide_text.h"
@@ -88,15 +89,6 @@ struct Window::Impl {
   ~Impl() {
     if (window) DestroyWindow(window);
     for (HICON icon : icons) DestroyIcon(icon);
-  }
-
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE)
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-    auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self) return self->handle(window, message, w, l);
-    return DefWindowProcW(window, message, w, l);
   }
 
   LRESULT handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -262,7 +254,7 @@ std::string Window::open(const char* title, bool full_screen, const std::vector<
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = Impl::procedure;
+  window_class.lpfnWndProc = owned_window_procedure<Impl>;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = class_name;
