@@ -3,34 +3,18 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "frontends/placement/placement.h"
 #include "frontends/saver/smooth_scale.h"
 #include "platform/screen.h"
+#include "softpc/scan_out_cache.h"
 
 namespace win32 {
 
 namespace {
-
-constexpr int palette_size = 256;
-
-struct PaletteInfo {
-  BITMAPINFOHEADER header;
-  RGBQUAD colours[palette_size];
-};
-
-// A bitmap of `width` x `height`, rows from the top (a negative height).
-BITMAPINFOHEADER top_down_header(int width, int height, WORD bits) {
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = width;
-  header.biHeight = -height;
-  header.biPlanes = 1;
-  header.biBitCount = bits;
-  header.biCompression = BI_RGB;
-  return header;
-}
 
 void fill_black(HDC dc, int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
@@ -41,67 +25,109 @@ void fill_black(HDC dc, int left, int top, int right, int bottom) {
 }  // namespace
 
 struct Picture::Impl {
-  PaletteInfo info{};
-  std::vector<std::uint8_t> values = std::vector<std::uint8_t>(screen::pixels, 0);
-  pc::ColourTable colours{};
-  // For an area smaller than the screen.
-  std::vector<std::uint32_t> pixels;
+  pc::ScanOutCache cache;
+  // The picture as the machine shows it, 0xAARRGGBB (black before the first frame).
+  std::vector<std::uint32_t> full = std::vector<std::uint32_t>(screen::pixels, 0xFF000000);
+  // The picture at its place's size, where that is not the picture's own:
+  // enlarged, or scaled down smoothly.
+  std::vector<std::uint32_t> placed;
   std::unique_ptr<saver::SmoothScale> smooth;
-  std::vector<std::uint32_t> smoothed;
-  int smooth_width = 0, smooth_height = 0;
+  placement::Placement where{};
+  int area_width = -1, area_height = -1;  // what `placed` is for
+  // `placed` holds the whole of `full`, and the window shows it.
+  bool shown = false;
 
-  void draw_whole_scale(HDC dc, const placement::PictureRect& rect) {
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, rect.x, rect.y, rect.width, rect.height, 0, 0, screen::width, screen::height, values.data(),
-                  reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+  int scale() const { return where.whole_scale ? where.rect.width / screen::width : 0; }
+  const std::uint32_t* pixels() const { return scale() == 1 ? full.data() : placed.data(); }
+
+  // Ready for an area of `width` x `height`: false where it is new, and
+  // `placed` to be made whole.
+  bool place(int width, int height) {
+    if (width == area_width && height == area_height) return true;
+    area_width = width;
+    area_height = height;
+    where = placement::place_picture(width, height);
+    const placement::PictureRect& rect = where.rect;
+    smooth.reset();
+    if (!where.whole_scale) smooth = std::make_unique<saver::SmoothScale>(rect.width, rect.height);
+    placed.assign(scale() == 1 ? 0 : std::size_t(rect.width) * std::size_t(rect.height), 0);
+    return false;
   }
 
-  void draw_smooth(HDC dc, const placement::PictureRect& rect) {
-    if (!smooth || smooth_width != rect.width || smooth_height != rect.height) {
-      smooth = std::make_unique<saver::SmoothScale>(rect.width, rect.height);
-      smooth_width = rect.width;
-      smooth_height = rect.height;
-      smoothed.assign(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height), 0);
+  // `part` of the picture into `placed`.
+  void place_part(const pc::PictureArea& part) {
+    const int s = scale();
+    if (s == 0) {
+      smooth->scale_part(full.data(), placed.data(), where.rect.width, part);
+      return;
     }
-    pixels.resize(screen::pixels);
-    for (int i = 0; i < screen::pixels; ++i) pixels[i] = colours[values[i] & 0x0F];
-    smooth->scale(pixels.data(), smoothed.data(), rect.width);
-    BITMAPINFO header{};
-    header.bmiHeader = top_down_header(rect.width, rect.height, 32);
-    SetDIBitsToDevice(dc, rect.x, rect.y, static_cast<DWORD>(rect.width), static_cast<DWORD>(rect.height), 0, 0, 0,
-                      static_cast<UINT>(rect.height), smoothed.data(), &header, DIB_RGB_COLORS);
+    if (s == 1) return;
+    const int pitch = where.rect.width;
+    for (int y = part.y; y < part.y + part.height; ++y) {
+      const std::uint32_t* from = &full[std::size_t(y) * screen::width + std::size_t(part.x)];
+      std::uint32_t* to = &placed[std::size_t(y) * s * pitch + std::size_t(part.x) * s];
+      for (int x = 0; x < part.width; ++x) std::fill_n(to + x * s, s, from[x]);
+      for (int copy = 1; copy < s; ++copy) std::copy_n(to, part.width * s, to + copy * pitch);
+    }
+  }
+
+  void place_whole() {
+    if (scale() == 0)
+      smooth->scale(full.data(), placed.data(), where.rect.width);
+    else
+      place_part({0, 0, screen::width, screen::height});
+  }
+
+  // `placed` onto its place in the window.
+  void send(HDC dc) const {
+    const placement::PictureRect& rect = where.rect;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = rect.width;
+    info.bmiHeader.biHeight = -rect.height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, rect.x, rect.y, rect.width, rect.height, 0, 0, rect.width, rect.height, pixels(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+  }
+
+  void draw_all(HDC dc) {
+    const placement::PictureRect& rect = where.rect;
+    send(dc);
+    fill_black(dc, 0, 0, area_width, rect.y);
+    fill_black(dc, 0, rect.y + rect.height, area_width, area_height);
+    fill_black(dc, 0, rect.y, rect.x, rect.y + rect.height);
+    fill_black(dc, rect.x + rect.width, rect.y, area_width, rect.y + rect.height);
+    shown = true;
   }
 };
 
-Picture::Picture() : impl_(std::make_unique<Impl>()) {
-  impl_->info.header = top_down_header(screen::width, screen::height, 8);
-  impl_->info.header.biClrUsed = palette_size;
-}
+Picture::Picture() : impl_(std::make_unique<Impl>()) {}
 
 Picture::~Picture() = default;
 
-void Picture::update(const pc::Machine& machine) {
-  machine.screen_values(impl_->values.data());
-  impl_->colours = machine.colour_table();
-  for (std::size_t i = 0; i < impl_->colours.size(); ++i) {
-    const std::uint32_t colour = impl_->colours[i];
-    impl_->info.colours[i] =
-        RGBQUAD{static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16), 0};
+void Picture::present(const pc::Machine& machine, void* device, int width, int height) {
+  Impl& p = *impl_;
+  const std::vector<pc::PictureArea>& changed = p.cache.draw(machine, {p.full.data(), screen::width, 1});
+  if (!device) {
+    p.shown = false;
+    return;
   }
+  if (!p.place(width, height) || !p.shown)
+    p.place_whole();
+  else
+    for (const pc::PictureArea& part : changed) p.place_part(part);
+  // All of it goes to the window: Wine's X11 driver, given only the changed
+  // parts, leaves a row of an older frame here and there in the window.
+  p.draw_all(static_cast<HDC>(device));
+  GdiFlush();
 }
 
 void Picture::draw(void* device, int width, int height) {
-  HDC dc = static_cast<HDC>(device);
-  const placement::Placement where = placement::place_picture(width, height);
-  const placement::PictureRect& rect = where.rect;
-  if (where.whole_scale)
-    impl_->draw_whole_scale(dc, rect);
-  else
-    impl_->draw_smooth(dc, rect);
-  fill_black(dc, 0, 0, width, rect.y);
-  fill_black(dc, 0, rect.y + rect.height, width, height);
-  fill_black(dc, 0, rect.y, rect.x, rect.y + rect.height);
-  fill_black(dc, rect.x + rect.width, rect.y, width, rect.y + rect.height);
+  Impl& p = *impl_;
+  if (!p.place(width, height) || !p.shown) p.place_whole();
+  p.draw_all(static_cast<HDC>(device));
   GdiFlush();
 }
 

@@ -160,13 +160,10 @@ bool SaverWindow::pump_messages() {
 }
 
 void SaverWindow::present(const pc::Machine& machine) {
-  impl_->picture.update(machine);
-  if (!impl_->window) return;
   HWND target = impl_->parent ? impl_->parent : impl_->window;
-  HDC dc = GetDC(target);
-  if (!dc) return;
-  impl_->picture.draw(dc, impl_->width, impl_->height);
-  ReleaseDC(target, dc);
+  HDC dc = impl_->window ? GetDC(target) : nullptr;
+  impl_->picture.present(machine, dc, impl_->width, impl_->height);
+  if (dc) ReleaseDC(target, dc);
 }
 
 }  // namespace win32

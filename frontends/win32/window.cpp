@@ -291,11 +291,11 @@ bool Window::pump_messages(pc::Keyboard& keyboard) {
 }
 
 void Window::present(const pc::Machine& machine) {
-  impl_->picture.update(machine);
-  if (!is_visible()) return;
-  HDC dc = GetDC(impl_->window);
-  impl_->draw(dc);
-  ReleaseDC(impl_->window, dc);
+  RECT client{};
+  GetClientRect(impl_->window, &client);
+  HDC dc = is_visible() ? GetDC(impl_->window) : nullptr;
+  impl_->picture.present(machine, dc, client.right - client.left, client.bottom - client.top);
+  if (dc) ReleaseDC(impl_->window, dc);
 }
 
 bool Window::is_visible() const { return IsWindowVisible(impl_->window) && !IsIconic(impl_->window); }
