@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,17 +27,14 @@ struct Picture::Impl {
   pc::ScanOutCache cache;
   // The picture as the machine shows it, 0xAARRGGBB (black before the first frame).
   std::vector<std::uint32_t> full = std::vector<std::uint32_t>(screen::pixels, 0xFF000000);
-  // The picture at its place's size, where that is not the picture's own:
-  // enlarged, or scaled down smoothly.
+  // The picture scaled down smoothly, for a place smaller than the screen;
+  // whole scales are GDI's to enlarge as it sends the picture.
   std::vector<std::uint32_t> placed;
   std::unique_ptr<saver::SmoothScale> smooth;
   placement::Placement where{};
   int area_width = -1, area_height = -1;  // what `placed` is for
   // `placed` holds the whole of `full`, and the window shows it.
   bool shown = false;
-
-  int scale() const { return where.whole_scale ? where.rect.width / screen::width : 0; }
-  const std::uint32_t* pixels() const { return scale() == 1 ? full.data() : placed.data(); }
 
   // Ready for an area of `width` x `height`: false where it is new, and
   // `placed` to be made whole.
@@ -50,46 +46,35 @@ struct Picture::Impl {
     const placement::PictureRect& rect = where.rect;
     smooth.reset();
     if (!where.whole_scale) smooth = std::make_unique<saver::SmoothScale>(rect.width, rect.height);
-    placed.assign(scale() == 1 ? 0 : std::size_t(rect.width) * std::size_t(rect.height), 0);
+    placed.assign(smooth ? std::size_t(rect.width) * std::size_t(rect.height) : 0, 0);
     return false;
   }
 
   // `part` of the picture into `placed`.
   void place_part(const pc::PictureArea& part) {
-    const int s = scale();
-    if (s == 0) {
-      smooth->scale_part(full.data(), placed.data(), where.rect.width, part);
-      return;
-    }
-    if (s == 1) return;
-    const int pitch = where.rect.width;
-    for (int y = part.y; y < part.y + part.height; ++y) {
-      const std::uint32_t* from = &full[std::size_t(y) * screen::width + std::size_t(part.x)];
-      std::uint32_t* to = &placed[std::size_t(y) * s * pitch + std::size_t(part.x) * s];
-      for (int x = 0; x < part.width; ++x) std::fill_n(to + x * s, s, from[x]);
-      for (int copy = 1; copy < s; ++copy) std::copy_n(to, part.width * s, to + copy * pitch);
-    }
+    if (smooth) smooth->scale_part(full.data(), placed.data(), where.rect.width, part);
   }
 
   void place_whole() {
-    if (scale() == 0)
-      smooth->scale(full.data(), placed.data(), where.rect.width);
-    else
-      place_part({0, 0, screen::width, screen::height});
+    if (smooth) smooth->scale(full.data(), placed.data(), where.rect.width);
   }
 
-  // `placed` onto its place in the window.
+  // The picture onto its place in the window: `placed` as it is, or `full`
+  // repeated by the whole scale, each pixel a square of its colour.
   void send(HDC dc) const {
     const placement::PictureRect& rect = where.rect;
+    const int width = smooth ? rect.width : screen::width;
+    const int height = smooth ? rect.height : screen::height;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = rect.width;
-    info.bmiHeader.biHeight = -rect.height;  // rows from the top
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, rect.x, rect.y, rect.width, rect.height, 0, 0, rect.width, rect.height, pixels(), &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, rect.x, rect.y, rect.width, rect.height, 0, 0, width, height,
+                  smooth ? placed.data() : full.data(), &info, DIB_RGB_COLORS, SRCCOPY);
   }
 
   void draw_all(HDC dc) {
